@@ -1,0 +1,65 @@
+#include "app/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace kelvra {
+
+namespace fs = std::filesystem;
+
+TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
+                                   const std::function<bool(const std::string&)>& probeJpeg) {
+  TCommandLineState s;
+  if (params.empty()) return s;
+  std::string name;
+  for (const auto& p : params) {
+    if (!name.empty()) name += ' ';
+    name += p;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(name, ec)) return s;
+  s.CmdLineFile = fs::absolute(name, ec).lexically_normal().string();
+  if (ec) s.CmdLineFile = name;
+  s.Ext = fs::path(s.CmdLineFile).extension().string();
+  std::transform(s.Ext.begin(), s.Ext.end(), s.Ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (s.Ext != ".JPEG" && s.Ext != ".JPG")
+    s.OpenPending = true;
+  else
+    s.JpegGiven = probeJpeg && probeJpeg(s.CmdLineFile);
+  return s;
+}
+
+TWindowBounds RestoreWindowBounds(const TWindowBounds& saved, int screenWidth, int screenHeight,
+                                  int currentLeft, int currentTop, bool autoSize, bool autoCenter) {
+  // The size comes from the saved bounds as they are, so a window saved
+  // partly off-screen keeps its width when it is pulled back.
+  int left = std::max(saved.Left, 0);
+  int top = std::max(saved.Top, 0);
+  int width = std::min(saved.Right - saved.Left, screenWidth);
+  int height = std::min(saved.Bottom - saved.Top, screenHeight);
+  if (width < 64 || height < 64) {
+    width = screenWidth / 2;
+    height = screenHeight / 2;
+    left = currentLeft;
+    top = currentTop;
+    if (autoSize) {
+      left = std::min(left, screenWidth - width);
+      top = std::min(top, screenHeight - height);
+    }
+    if (autoCenter) {
+      left = (screenWidth - width) / 2;
+      top = (screenHeight - height) / 2;
+    }
+  } else {
+    left = std::min(left, screenWidth - width);
+    top = std::min(top, screenHeight - height);
+  }
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  return {left, top, left + width, top + height};
+}
+
+}  // namespace kelvra
