@@ -48,14 +48,14 @@ bool IsDirectory(const fs::path& p) {
 }
 
 // The run's temporary folder. Only the process that made it removes it, so a forked
-// child that exits normally leaves its parent's folder alone.
+// child that exits normally leaves its parent's folder alone; the child gets its own.
 class TTempFolder {
  public:
   ~TTempFolder() { Remove(); }
 
   fs::path Get() {
     std::lock_guard lock(mutex_);
-    if (path_.empty()) {
+    if (path_.empty() || owner_ != getpid()) {
       std::string tmpl = (SystemTempDir() / "kelvra-XXXXXX").string();
       if (mkdtemp(tmpl.data()) == nullptr)
         throw EFolderError("Cannot create the temporary folder in \"" + SystemTempDir().string() +
