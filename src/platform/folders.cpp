@@ -10,6 +10,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/hex_text.h"
+
 namespace kelvra {
 
 namespace fs = std::filesystem;
@@ -159,17 +161,6 @@ std::string RunTempFileName(std::string_view suffix) {
   name += IntToHex(RunWindowId(), 8);
   name += suffix;
   return name;
-}
-
-std::string IntToHex(uint64_t value, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  do {
-    out.insert(out.begin(), kHex[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  if (static_cast<int>(out.size()) < digits) out.insert(0, static_cast<size_t>(digits) - out.size(), '0');
-  return out;
 }
 
 }  // namespace kelvra

@@ -53,7 +53,4 @@ uint32_t RunWindowId();
 // 8 hex digits, then suffix ("vo_process.bmp" gives "0A1B2C3D00001234vo_process.bmp").
 std::string RunTempFileName(std::string_view suffix);
 
-// Upper-case hex of value with at least `digits` digits (Delphi's IntToHex).
-std::string IntToHex(uint64_t value, int digits);
-
 }  // namespace kelvra

@@ -9,28 +9,13 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/hex_text.h"
 
 namespace kelvra {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string EncodeName(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
 
 int OpenLockFile(const fs::path& file, int flags) {
   int fd;
@@ -43,7 +28,7 @@ int OpenLockFile(const fs::path& file, int flags) {
 }  // namespace
 
 fs::path GlobalAtomFile(std::string_view name) {
-  const std::string encoded = EncodeName(name);
+  const std::string encoded = PercentEncode(name, "-_");
   if (auto runtime = XdgRuntimeDir()) return *runtime / ("kelvra-atom-" + encoded + ".lock");
   return SystemTempDir() / ("kelvra-" + std::to_string(getuid()) + "-atom-" + encoded + ".lock");
 }

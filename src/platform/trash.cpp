@@ -10,6 +10,7 @@
 
 #include "platform/file_move.h"
 #include "platform/folders.h"
+#include "platform/hex_text.h"
 
 namespace kelvra {
 
@@ -58,22 +59,7 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
-std::string TrashInfoPath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-        c == '_' || c == '.' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string TrashInfoPath(std::string_view path) { return PercentEncode(path, "/-_.~"); }
 
 TFreedesktopTrash::TFreedesktopTrash() : dir_(XdgDataHome() / "Trash") {}
 

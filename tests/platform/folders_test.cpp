@@ -10,8 +10,9 @@
 #include <functional>
 #include <regex>
 
-#include "env_guard.h"
+#include "platform/hex_text.h"
 #include "support/temp_home.h"
+#include "test_util.h"
 
 namespace kelvra {
 namespace {

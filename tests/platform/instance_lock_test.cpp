@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "env_guard.h"
 #include "support/temp_home.h"
+#include "test_util.h"
 
 namespace kelvra {
 namespace {

@@ -9,18 +9,15 @@
 #include "platform/atomic_file.h"
 #include "platform/file_move.h"
 #include "support/temp_home.h"
+#include "test_util.h"
 
 namespace kelvra {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& file) {
-  const auto bytes = ReadWholeFile(file);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+using test::ReadText;
+using test::WriteText;
 
 class TrashTest : public testing::Test {
  protected:

@@ -1,12 +1,26 @@
-// Sets or clears an environment variable for one scope and puts the old value back.
+// Small helpers shared by the platform tests.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/atomic_file.h"
+
 namespace kelvra::test {
 
+inline std::string ReadText(const std::filesystem::path& file) {
+  const auto bytes = ReadWholeFile(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+inline void WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Sets or clears an environment variable for one scope and puts the old value back.
 class TEnvGuard {
  public:
   TEnvGuard(const char* name, const char* value) : name_(name) {
