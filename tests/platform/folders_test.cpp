@@ -111,8 +111,10 @@ TEST(Folders, TempFolderGoesAwayAtExitButOnlyInTheProcessThatMadeIt) {
   ASSERT_FALSE(childTemp.empty());
   EXPECT_FALSE(fs::exists(childTemp));
 
+  // A child that ends, whether it used a temporary folder of its own or not.
   const fs::path mine = TempFolder();
   InChild([] { return TempFolder().string(); });
+  InChild([] { return std::string(); });
   EXPECT_TRUE(fs::is_directory(mine));
 }
 

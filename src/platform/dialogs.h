@@ -1,0 +1,259 @@
+// The application-wide dialogs: the message box, the one-line input, the status window of
+// long operations, the list dialog and the folder picker. Core reaches them only through
+// IDialogs; the windows, the tests and kelvra-cli each install their own implementation.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelvra {
+
+// Message types.
+inline constexpr int mtWarning = 0;
+inline constexpr int mtError = 1;
+inline constexpr int mtInformation = 2;
+inline constexpr int mtConfirmation = 3;
+inline constexpr int mtCustom = 4;
+
+// Buttons: bit i is the button with index i.
+inline constexpr uint32_t mbYes = 1u << 0;
+inline constexpr uint32_t mbNo = 1u << 1;
+inline constexpr uint32_t mbOK = 1u << 2;
+inline constexpr uint32_t mbCancel = 1u << 3;
+inline constexpr uint32_t mbAbort = 1u << 4;
+inline constexpr uint32_t mbRetry = 1u << 5;
+inline constexpr uint32_t mbIgnore = 1u << 6;
+inline constexpr uint32_t mbAll = 1u << 7;
+inline constexpr uint32_t mbNoToAll = 1u << 8;
+inline constexpr uint32_t mbYesToAll = 1u << 9;
+inline constexpr uint32_t mbHelp = 1u << 10;
+inline constexpr uint32_t mbOkToAll = 1u << 12;
+inline constexpr int kButtonCount = 13;
+// defaultButton value that picks the default by AutomaticDefault.
+inline constexpr int kAutomaticDefault = 11;
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+inline constexpr int mrAll = 8;
+inline constexpr int mrNoToAll = 9;
+inline constexpr int mrYesToAll = 10;
+inline constexpr int mrOkToAll = 666;
+// Or-ed into a message box's result when its check box was ticked.
+inline constexpr int kCheckBoxTicked = 0x4000;
+
+// The most characters InputQueryEx accepts.
+inline constexpr size_t kInputMaxChars = 255;
+
+// The index of a single button bit, for defaultButton: ButtonIndex(mbNo) == 1.
+constexpr int ButtonIndex(uint32_t button) {
+  int i = 0;
+  while (i < 32 && button != (1u << i)) ++i;
+  return i;
+}
+// The modal result of the button with that index: Help gives mrNone, index 11 and
+// anything out of range give -1.
+int ButtonResult(int index);
+// The index of the default button when the caller asks for the automatic one:
+// OK if present, else Yes if present, else Retry.
+int AutomaticDefault(uint32_t buttons);
+// The result of closing the box without choosing (Esc): Cancel if present, else No, else OK.
+int CancelResult(uint32_t buttons);
+// What pressing Enter gives: the result of the default button (AutomaticDefault for 11).
+// When that button is not in the set, the first present button other than Help decides;
+// with no such button the box counts as cancelled (mrCancel).
+int DefaultResult(uint32_t buttons, int defaultButton);
+// The title an empty caption stands for; custom messages carry the application title.
+std::string StandardTitle(int dlgType);
+// text cut to at most maxChars UTF-8 characters.
+std::string LimitChars(const std::string& text, size_t maxChars);
+
+class IDialogs {
+ public:
+  virtual ~IDialogs() = default;
+
+  // Returns the modal result, with kCheckBoxTicked or-ed in when checkText is not empty
+  // and the box was ticked. An empty caption selects the standard title of the type.
+  virtual int ShowMsgBox(const std::string& checkText, const std::string& caption, const std::string& text,
+                         int dlgType, uint32_t buttons, int defaultButton, int helpContext) = 0;
+  // OK stores the edited text (at most kInputMaxChars characters) into value and returns
+  // true; Cancel returns false and leaves value alone. width and height are in dialog units.
+  virtual bool InputQueryEx(const std::string& caption, const std::string& prompt, std::string& value, int width,
+                            int height, int helpContext) = 0;
+
+  // The status window: shown without waiting; showing it clears the Cancel flag.
+  virtual void ShowStatusWindow(const std::string& caption) = 0;
+  // Sets the status line and, when not empty, the captions of the two progress bars.
+  virtual void LabelText(const std::string& text, const std::string& firstLabel = {},
+                         const std::string& secondLabel = {}) = 0;
+  virtual void SetStatusProgress(int bar, int percent) = 0;  // bar 0 or 1, percent 0..100
+  // Polled by long loops: true once the user asked to stop.
+  virtual bool StatusCancel() = 0;
+  virtual void CloseStatusWindow() = 0;
+
+  // The list dialog on the caller's list (and, in mode 0, its per-entry flags); returns
+  // what the mode gives on OK, or -1 when cancelled.
+  virtual int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
+                             std::vector<int>* flags = nullptr) = 0;
+  // The folder picker, starting at folder; true with the choice in folder on OK.
+  virtual bool PickFolder(int mode, const std::string& caption, std::string& folder) = 0;
+};
+
+// The current implementation (the non-interactive one until another is set).
+IDialogs& Dialogs();
+void SetDialogs(IDialogs* dialogs);  // nullptr restores the non-interactive one
+
+// Installs an implementation for one scope (tests) and puts the previous one back.
+class TDialogsScope {
+ public:
+  explicit TDialogsScope(IDialogs& dialogs);
+  ~TDialogsScope();
+  TDialogsScope(const TDialogsScope&) = delete;
+  TDialogsScope& operator=(const TDialogsScope&) = delete;
+
+ private:
+  IDialogs* previous_;
+};
+
+// The calls core makes; they go to Dialogs().
+int ShowMsgBox(const std::string& checkText, const std::string& caption, const std::string& text, int dlgType,
+               uint32_t buttons, int defaultButton, int helpContext);
+bool InputQueryEx(const std::string& caption, const std::string& prompt, std::string& value, int width, int height,
+                  int helpContext);
+void ShowStatusWindow(const std::string& caption);
+void LabelText(const std::string& text, const std::string& firstLabel = {}, const std::string& secondLabel = {});
+void SetStatusProgress(int bar, int percent);
+bool StatusCancel();
+void CloseStatusWindow();
+int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
+                   std::vector<int>* flags = nullptr);
+bool PickFolder(int mode, const std::string& caption, std::string& folder);
+
+// kelvra-cli: no questions. Messages go to the error stream as "caption: text" (errors and
+// warnings) or "info: caption: text" (the other types; the standard title stands in for an
+// empty caption); a message box returns DefaultResult, an input false, a list -1, the
+// folder picker false, StatusCancel false. The status window shows nothing.
+class TNonInteractiveDialogs : public IDialogs {
+ public:
+  TNonInteractiveDialogs();  // writes to std::cerr
+  explicit TNonInteractiveDialogs(std::ostream& err) : err_(&err) {}
+
+  int ShowMsgBox(const std::string& checkText, const std::string& caption, const std::string& text, int dlgType,
+                 uint32_t buttons, int defaultButton, int helpContext) override;
+  bool InputQueryEx(const std::string& caption, const std::string& prompt, std::string& value, int width, int height,
+                    int helpContext) override;
+  void ShowStatusWindow(const std::string&) override {}
+  void LabelText(const std::string&, const std::string& = {}, const std::string& = {}) override {}
+  void SetStatusProgress(int, int) override {}
+  bool StatusCancel() override { return false; }
+  void CloseStatusWindow() override {}
+  int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
+                     std::vector<int>* flags = nullptr) override;
+  bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
+
+ private:
+  std::ostream* err_;
+};
+
+enum class TDialogKind { MsgBox, Input, StatusShow, StatusLabel, StatusProgress, StatusClose, List, PickFolder };
+
+// One call made to TScriptedDialogs, with what it was given and what it answered.
+struct TDialogRecord {
+  TDialogKind kind = TDialogKind::MsgBox;
+  std::string caption;    // message box, input, status window, list, folder picker
+  std::string text;       // message text, input prompt, status line
+  std::string checkText;  // message box
+  int dlgType = 0;
+  uint32_t buttons = 0;
+  int defaultButton = 0;
+  int helpContext = 0;
+  int mode = 0;               // list dialog and folder picker mode; progress bar index
+  int width = 0, height = 0;  // input
+  std::string value;          // input value and picker folder as passed in
+  std::vector<std::string> items;  // list entries as passed in; the two labels of LabelText
+  int result = 0;             // modal result, list result, 1/0 for true/false, progress percent
+};
+
+// Thrown by TScriptedDialogs in strict mode when a question has no queued answer.
+class EUnexpectedDialog : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Tests: answers are queued in advance and taken in order, one per question; every call is
+// recorded so a test can assert exact texts.
+// With nothing queued: a message box answers DefaultResult (as Enter would), an input,
+// the list dialog and the folder picker answer Cancel. In strict mode they throw
+// EUnexpectedDialog instead; a message box with a single button (besides Help) is a notice,
+// not a question, and still answers without a queued result.
+// The Cancel flag: each StatusCancel() takes the next queued flag; once true it stays true
+// until the status window is shown again, as the real flag does.
+class TScriptedDialogs : public IDialogs {
+ public:
+  void SetStrict(bool strict) { strict_ = strict; }
+
+  void QueueMsgBoxResult(int result) { msgResults_.push_back(result); }
+  void QueueInput(std::optional<std::string> answer) { inputs_.push_back(std::move(answer)); }  // nullopt = Cancel
+  // The list result (-1 = Cancel) and, optionally, the list and flags as the user left them.
+  void QueueListResult(int result, std::optional<std::vector<std::string>> list = std::nullopt,
+                       std::optional<std::vector<int>> flags = std::nullopt);
+  void QueuePickFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }  // nullopt = Cancel
+  void QueueStatusCancel(bool cancel) { cancels_.push_back(cancel); }
+
+  const std::vector<TDialogRecord>& Records() const { return records_; }
+  // The records of one kind, in call order.
+  std::vector<TDialogRecord> RecordsOf(TDialogKind kind) const;
+  void ClearRecords() { records_.clear(); }
+  // True when every queued answer was taken.
+  bool AllAnswersUsed() const;
+  int StatusCancelPolls() const { return polls_; }
+  bool StatusWindowOpen() const { return statusOpen_; }
+
+  int ShowMsgBox(const std::string& checkText, const std::string& caption, const std::string& text, int dlgType,
+                 uint32_t buttons, int defaultButton, int helpContext) override;
+  bool InputQueryEx(const std::string& caption, const std::string& prompt, std::string& value, int width, int height,
+                    int helpContext) override;
+  void ShowStatusWindow(const std::string& caption) override;
+  void LabelText(const std::string& text, const std::string& firstLabel = {},
+                 const std::string& secondLabel = {}) override;
+  void SetStatusProgress(int bar, int percent) override;
+  bool StatusCancel() override;
+  void CloseStatusWindow() override;
+  int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
+                     std::vector<int>* flags = nullptr) override;
+  bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
+
+ private:
+  struct TListAnswer {
+    int result;
+    std::optional<std::vector<std::string>> list;
+    std::optional<std::vector<int>> flags;
+  };
+  TDialogRecord& Add(TDialogKind kind, const std::string& caption = {}, const std::string& text = {},
+                     int helpContext = 0);
+  [[noreturn]] void Unexpected(const TDialogRecord& record) const;
+
+  bool strict_ = false;
+  std::deque<int> msgResults_;
+  std::deque<std::optional<std::string>> inputs_;
+  std::deque<TListAnswer> lists_;
+  std::deque<std::optional<std::string>> folders_;
+  std::deque<bool> cancels_;
+  std::vector<TDialogRecord> records_;
+  bool cancelled_ = false;
+  bool statusOpen_ = false;
+  int polls_ = 0;
+};
+
+}  // namespace kelvra
