@@ -1,0 +1,61 @@
+#include "app/ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "app/ui/input_query.h"
+#include "app/ui/msg_box.h"
+#include "app/ui/status_form.h"
+
+namespace kelvra {
+
+TQtDialogs::TQtDialogs() = default;
+TQtDialogs::~TQtDialogs() = default;
+
+int TQtDialogs::ShowMsgBox(const std::string& checkText, const std::string& caption, const std::string& text,
+                           int dlgType, uint32_t buttons, int defaultButton, int helpContext) {
+  return QtShowMsgBox(checkText, caption, text, dlgType, buttons, defaultButton, helpContext);
+}
+
+bool TQtDialogs::InputQueryEx(const std::string& caption, const std::string& prompt, std::string& value, int width,
+                              int height, int helpContext) {
+  return QtInputQueryEx(caption, prompt, value, width, height, helpContext);
+}
+
+void TQtDialogs::ShowStatusWindow(const std::string& caption) {
+  status_ = std::make_unique<TStatusForm>(caption, QApplication::activeWindow());
+  status_->show();
+  QApplication::processEvents();
+}
+
+void TQtDialogs::LabelText(const std::string& text, const std::string& firstLabel, const std::string& secondLabel) {
+  if (status_) status_->LabelText(text, firstLabel, secondLabel);
+}
+
+void TQtDialogs::SetStatusProgress(int bar, int percent) {
+  if (status_) status_->SetProgress(bar, percent);
+}
+
+bool TQtDialogs::StatusCancel() {
+  // Long loops run on the UI thread: let the Cancel button be clicked.
+  QApplication::processEvents();
+  return status_ && status_->Cancelled();
+}
+
+void TQtDialogs::CloseStatusWindow() { status_.reset(); }
+
+int TQtDialogs::ShowListDialog(int, int, const std::string&, std::vector<std::string>&, std::vector<int>*) {
+  // The list dialog arrives with the bookmark list; until then nothing is chosen.
+  return -1;
+}
+
+bool TQtDialogs::PickFolder(int, const std::string& caption, std::string& folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+                                                           QString::fromStdString(caption),
+                                                           QString::fromStdString(folder));
+  if (chosen.isEmpty()) return false;
+  folder = chosen.toStdString();
+  return true;
+}
+
+}  // namespace kelvra
