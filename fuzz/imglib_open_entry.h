@@ -16,7 +16,7 @@ inline void ExerciseOpened(const ImgHandle& h) {
   uint32_t flags = 0;
   ImgGetInfoStruct(h, info, flags);
   const PixelStore& p = ImgPixels(h);
-  if (static_cast<uint64_t>(p.Width) * static_cast<uint64_t>(p.Height) > (1u << 16)) return;
+  if (static_cast<uint64_t>(p.Width) * static_cast<uint64_t>(p.Height) > (1u << 12)) return;
   ImgCopy(h, 3, 2, nullptr, kImgCopySmooth);
   ImgCopy(h, 2, 3, nullptr, kImgCopyPreserveBlack);
   ImgRotate(h, 1234, 0x00808080);

@@ -101,41 +101,16 @@ void TakeLayout(PixelStore& store, DibLayout& l) {
 
 }  // namespace
 
-PixelStore ParsePackedDib(const uint8_t* data, size_t size, uint64_t pixelOffset) {
-  DibLayout l = ReadLayout(data, size, pixelOffset);
-  PixelStore store;
-  store.Allocate(l.Width, l.Height, l.Bits == 32 ? 24 : l.Bits);
-  for (int32_t y = 0; y < l.Height; ++y) {
-    // Source row y counted from the top.
-    const int32_t stored = l.TopDown ? y : l.Height - 1 - y;
-    const uint8_t* src = data + l.PixelOffset + static_cast<uint64_t>(stored) * l.SourceStride;
-    uint8_t* dst = store.Row(y);
-    if (l.Bits == 32) {
-      for (int32_t x = 0; x < l.Width; ++x) {
-        dst[3 * x] = src[4 * x];
-        dst[3 * x + 1] = src[4 * x + 1];
-        dst[3 * x + 2] = src[4 * x + 2];
-      }
-    } else {
-      std::memcpy(dst, src, store.Stride);
-    }
-  }
-  TakeLayout(store, l);
-  return store;
-}
+namespace {
 
-PixelStore ParsePackedDib(std::vector<uint8_t>&& dib) {
-  DibLayout l = ReadLayout(dib.data(), dib.size(), 0);
-  if (l.Bits == 32) return ParsePackedDib(dib.data(), dib.size(), 0);
-  // Same row layout as the store: slide the pixels to the front and keep the buffer.
-  const size_t imageBytes = static_cast<size_t>(l.SourceStride * static_cast<uint64_t>(l.Height));
-  std::memmove(dib.data(), dib.data() + l.PixelOffset, imageBytes);
-  dib.resize(imageBytes);
+// A store around rows already in DIB order (bottom-up unless the layout says
+// top-down, which is turned round in place).
+PixelStore StoreFromRows(DibLayout& l, std::vector<uint8_t>&& rows) {
   if (l.TopDown) {
     std::vector<uint8_t> swap(l.SourceStride);
     for (int32_t y = 0; y < l.Height / 2; ++y) {
-      uint8_t* a = dib.data() + static_cast<size_t>(y) * l.SourceStride;
-      uint8_t* b = dib.data() + static_cast<size_t>(l.Height - 1 - y) * l.SourceStride;
+      uint8_t* a = rows.data() + static_cast<size_t>(y) * l.SourceStride;
+      uint8_t* b = rows.data() + static_cast<size_t>(l.Height - 1 - y) * l.SourceStride;
       std::memcpy(swap.data(), a, l.SourceStride);
       std::memcpy(a, b, l.SourceStride);
       std::memcpy(b, swap.data(), l.SourceStride);
@@ -146,9 +121,45 @@ PixelStore ParsePackedDib(std::vector<uint8_t>&& dib) {
   store.Height = l.Height;
   store.BitsPerPixel = l.Bits;
   store.Stride = static_cast<uint32_t>(l.SourceStride);
-  store.Data = std::move(dib);
+  store.Data = std::move(rows);
   TakeLayout(store, l);
   return store;
+}
+
+size_t ImageBytes(const DibLayout& l) {
+  return static_cast<size_t>(l.SourceStride * static_cast<uint64_t>(l.Height));
+}
+
+}  // namespace
+
+PixelStore ParsePackedDib(const uint8_t* data, size_t size, uint64_t pixelOffset) {
+  DibLayout l = ReadLayout(data, size, pixelOffset);
+  const uint8_t* pixels = data + l.PixelOffset;
+  if (l.Bits != 32) return StoreFromRows(l, std::vector<uint8_t>(pixels, pixels + ImageBytes(l)));
+  PixelStore store;
+  store.Allocate(l.Width, l.Height, 24);
+  for (int32_t y = 0; y < l.Height; ++y) {
+    // Source row y counted from the top.
+    const int32_t stored = l.TopDown ? y : l.Height - 1 - y;
+    const uint8_t* src = pixels + static_cast<uint64_t>(stored) * l.SourceStride;
+    uint8_t* dst = store.Row(y);
+    for (int32_t x = 0; x < l.Width; ++x) {
+      dst[3 * x] = src[4 * x];
+      dst[3 * x + 1] = src[4 * x + 1];
+      dst[3 * x + 2] = src[4 * x + 2];
+    }
+  }
+  TakeLayout(store, l);
+  return store;
+}
+
+PixelStore ParsePackedDib(std::vector<uint8_t>&& dib) {
+  DibLayout l = ReadLayout(dib.data(), dib.size(), 0);
+  if (l.Bits == 32) return ParsePackedDib(dib.data(), dib.size(), 0);
+  // Same row layout as the store: slide the pixels to the front and keep the buffer.
+  std::memmove(dib.data(), dib.data() + l.PixelOffset, ImageBytes(l));
+  dib.resize(ImageBytes(l));
+  return StoreFromRows(l, std::move(dib));
 }
 
 namespace {

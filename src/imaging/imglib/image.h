@@ -16,13 +16,20 @@
 
 namespace kelvra {
 
+// The bytes of an opened source: a read-only file mapping or a copy.
+struct ImgSourceBytes {
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  std::shared_ptr<const void> Owner;  // keeps Data alive
+};
+
 struct ImgImage {
   PixelStore Pixels;  // the current page
   std::string FormatName;
   int32_t PageCount = 1;
   int32_t Page = 1;
   // Kept only for multi-page sources, to decode other pages.
-  std::shared_ptr<const std::vector<uint8_t>> Source;
+  ImgSourceBytes Source;
   std::shared_ptr<const ImgReader> Reader;
 };
 

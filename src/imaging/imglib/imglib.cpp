@@ -1,8 +1,12 @@
 // Handles, status, the reader registry, opening and the picture queries.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "imaging/imglib/dib.h"
@@ -214,23 +218,51 @@ namespace {
 // Largest file we read into memory: a 2 GiB picture plus room for headers.
 constexpr uint64_t kMaxSourceBytes = kMaxPixelBytes + (uint64_t{1} << 20);
 
-ImgHandle OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                    const std::string& extension) {
-  const uint8_t* data = bytes->data();
-  const size_t size = bytes->size();
-  auto reader = ChooseReader(extension, data, size);
+// Decodes page 1. The bytes are kept (copied when they are not ours to keep)
+// only when the source has more pages to select later.
+ImgHandle OpenBytes(ImgSourceBytes bytes, bool owned, const std::string& extension) {
+  auto reader = ChooseReader(extension, bytes.Data, bytes.Size);
   auto image = std::make_unique<ImgImage>();
   image->FormatName = reader->name;
-  const int pages = reader->pageCount ? reader->pageCount(data, size) : 1;
+  const int pages = reader->pageCount ? reader->pageCount(bytes.Data, bytes.Size) : 1;
   if (pages < 1) throw EImgError(kImgErrBadData, "The file holds no pictures");
   image->PageCount = pages;
-  image->Pixels = reader->decode(data, size, 1);
+  image->Pixels = reader->decode(bytes.Data, bytes.Size, 1);
   imglib::NormalisePixels(image->Pixels);
   if (pages > 1) {
+    if (!owned) {
+      auto copy = std::make_shared<const std::vector<uint8_t>>(bytes.Data, bytes.Data + bytes.Size);
+      bytes = ImgSourceBytes{copy->data(), copy->size(), copy};
+    }
     image->Source = std::move(bytes);
     image->Reader = std::move(reader);
   }
   return ImgHandle(std::move(image));
+}
+
+// The whole file, mapped read-only (pages populated at once, no copy).
+ImgSourceBytes MapFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EImgError(kImgErrRead, "Cannot open file \"" + path + "\"");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw EImgError(kImgErrRead, "Cannot read file \"" + path + "\"");
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > kMaxSourceBytes) {
+    ::close(fd);
+    throw EImgError(kImgErrTooLarge, "File too large: \"" + path + "\"");
+  }
+  if (size == 0) {
+    ::close(fd);
+    return ImgSourceBytes{};
+  }
+  void* addr = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (addr == MAP_FAILED) throw EImgError(kImgErrRead, "Cannot read file \"" + path + "\"");
+  std::shared_ptr<const void> owner(addr, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+  return ImgSourceBytes{static_cast<const uint8_t*>(addr), static_cast<size_t>(size), std::move(owner)};
 }
 
 }  // namespace
@@ -238,18 +270,7 @@ ImgHandle OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes,
 ImgHandle ImgOpenSolo(const std::string& path, int reserved) {
   return Guard(ImgHandle(), [&] {
     if (reserved != 0) throw EImgError(kImgErrArgument, "Reserved argument must be 0");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EImgError(kImgErrRead, "Cannot open file \"" + path + "\"");
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) throw EImgError(kImgErrRead, "Cannot read file \"" + path + "\"");
-    if (static_cast<uint64_t>(length) > kMaxSourceBytes)
-      throw EImgError(kImgErrTooLarge, "File too large: \"" + path + "\"");
-    auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(length));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes->data()), length))
-      throw EImgError(kImgErrRead, "Cannot read file \"" + path + "\"");
-    return OpenBytes(std::move(bytes), std::filesystem::path(path).extension().string());
+    return OpenBytes(MapFile(path), true, std::filesystem::path(path).extension().string());
   });
 }
 
@@ -257,8 +278,7 @@ ImgHandle ImgOpenMem(const uint8_t* data, size_t size, const char* typeHint) {
   return Guard(ImgHandle(), [&] {
     if (data == nullptr && size != 0) throw EImgError(kImgErrArgument, "No data");
     if (size > kMaxSourceBytes) throw EImgError(kImgErrTooLarge, "Data too large");
-    auto bytes = std::make_shared<std::vector<uint8_t>>(data, data + size);
-    return OpenBytes(std::move(bytes), typeHint ? typeHint : "");
+    return OpenBytes(ImgSourceBytes{data, size, nullptr}, false, typeHint ? typeHint : "");
   });
 }
 
@@ -308,7 +328,7 @@ int ImgSetPage(ImgHandle& h, int32_t page) {
     if (page < 1 || page > image.PageCount)
       throw EImgError(kImgErrArgument, "Page " + std::to_string(page) + " does not exist");
     if (page == image.Page) return 1;
-    PixelStore pixels = image.Reader->decode(image.Source->data(), image.Source->size(), page);
+    PixelStore pixels = image.Reader->decode(image.Source.Data, image.Source.Size, page);
     imglib::NormalisePixels(pixels);
     image.Pixels = std::move(pixels);
     image.Page = page;

@@ -37,24 +37,41 @@ PixelStore RightAngle(const PixelStore& src, Turn turn) {
   const TurnMap map{turn, src.Width, src.Height};
   const int bits = src.BitsPerPixel;
   const int32_t dstW = dst.Width;
-  // Tiles of destination rows keep the reads of a quarter turn within a few
-  // source rows at a time.
+  // Square tiles keep both the reads and the writes of a quarter turn within
+  // a few cache lines per row.
   constexpr int32_t kTile = 32;
   imglib::ParallelRows(dst.Height, static_cast<uint64_t>(dstW), [&](int32_t begin, int32_t end) {
-    for (int32_t tile = begin; tile < end; tile += kTile) {
-      const int32_t tileEnd = std::min(end, tile + kTile);
-      for (int32_t dx = 0; dx < dstW; ++dx) {
-        for (int32_t dy = tile; dy < tileEnd; ++dy) {
-          int32_t sx, sy;
-          map.Source(dx, dy, sx, sy);
-          const uint8_t* in = src.Row(sy);
+    for (int32_t ty = begin; ty < end; ty += kTile) {
+      const int32_t tyEnd = std::min(end, ty + kTile);
+      for (int32_t tx = 0; tx < dstW; tx += kTile) {
+        const int32_t txEnd = std::min(dstW, tx + kTile);
+        for (int32_t dy = ty; dy < tyEnd; ++dy) {
           uint8_t* out = dst.Row(dy);
-          if (bits == 24)
-            std::memcpy(out + 3 * static_cast<size_t>(dx), in + 3 * static_cast<size_t>(sx), 3);
-          else if (bits == 8)
-            out[dx] = in[sx];
-          else
-            imglib::SetIndexAt(out, bits, dx, imglib::IndexAt(in, bits, sx));
+          int32_t sx, sy;
+          map.Source(tx, dy, sx, sy);
+          if (bits == 1 || bits == 4) {
+            for (int32_t dx = tx; dx < txEnd; ++dx) {
+              map.Source(dx, dy, sx, sy);
+              imglib::SetIndexAt(out, bits, dx, imglib::IndexAt(src.Row(sy), bits, sx));
+            }
+            continue;
+          }
+          // Whole bytes: walk the source with a constant step as dx grows.
+          const ptrdiff_t bpp = bits / 8;
+          const ptrdiff_t step = turn == Turn::Half    ? -bpp
+                                 : turn == Turn::Ccw90 ? -static_cast<ptrdiff_t>(src.Stride)
+                                                       : static_cast<ptrdiff_t>(src.Stride);
+          const uint8_t* in = src.Row(sy) + bpp * sx;
+          uint8_t* o = out + bpp * tx;
+          if (bpp == 3) {
+            for (int32_t dx = tx; dx < txEnd; ++dx, in += step, o += 3) {
+              o[0] = in[0];
+              o[1] = in[1];
+              o[2] = in[2];
+            }
+          } else {
+            for (int32_t dx = tx; dx < txEnd; ++dx, in += step) *o++ = *in;
+          }
         }
       }
     }
@@ -97,6 +114,8 @@ PixelStore FreeAngle(const PixelStore& src, int32_t angle, uint8_t bgR, uint8_t 
   const int bits = src.BitsPerPixel;
   const unsigned bgIndex = bits == 24 ? 0 : NearestEntry(src.Palette, bgR, bgG, bgB);
   const uint8_t bg[3] = {bgB, bgG, bgR};
+  const uint8_t* base = src.Row(0);  // top row; lower rows at negative strides
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(src.Stride);
 
   imglib::ParallelRows(dst.Height, static_cast<uint64_t>(dst.Width) * 4, [&](int32_t begin, int32_t end) {
     for (int32_t dy = begin; dy < end; ++dy) {
@@ -127,7 +146,18 @@ PixelStore FreeAngle(const PixelStore& src, int32_t angle, uint8_t bgR, uint8_t 
           std::memcpy(o, bg, 3);
           continue;
         }
-        // The four neighbours; those outside the picture are background.
+        if (ix >= 0 && ix < W - 1 && iy >= 0 && iy < H - 1) {
+          // All four neighbours inside; row iy + 1 lies one stride lower in memory.
+          const uint8_t* p0 = base - static_cast<ptrdiff_t>(iy) * stride + 3 * ix;
+          const uint8_t* p1 = p0 - stride;
+          for (int ch = 0; ch < 3; ++ch) {
+            const int32_t top = p0[ch] * (256 - fx) + p0[ch + 3] * fx;
+            const int32_t bottom = p1[ch] * (256 - fx) + p1[ch + 3] * fx;
+            o[ch] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+          }
+          continue;
+        }
+        // At the edges, neighbours outside the picture are background.
         const uint8_t* p[4];
         for (int k = 0; k < 4; ++k) {
           const int64_t px = ix + (k & 1), py = iy + (k >> 1);
