@@ -209,7 +209,7 @@ void TWebForm::BuildBars() {
   ToolButton(toolBar1_, "btnInfo", "Info", "Info", icon(QStyle::SP_MessageBoxInformation), "mnuImageInfo");
   ToolButton(toolBar1_, "btnAlbum", "Album", "Slide Album", icon(QStyle::SP_FileDialogContentsView), "mnuSlideAlbum");
   toolBar1_->addSeparator();
-  ToolButton(toolBar1_, "btnHelp", "Help", "Help", icon(QStyle::SP_DialogHelpButton), "mnuHelpContents");
+  ToolButton(toolBar1_, "btnHelp", "Help", "Help", GlyphIcon("?", QColor(52, 101, 164)), "mnuHelpContents");
   toolRow->addWidget(toolBar1_);
   column->addWidget(panelTool_);
 

@@ -1,0 +1,32 @@
+// Shows the viewer window with a menu dropped down and saves a picture of the screen:
+//   viewer_window_shot OUT.png [MENU [merged]]
+// Run it under a display (xvfb-run); it is not a test.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+#include "viewer/ui/web_form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) return 2;
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  const std::string menu = argc > 2 ? argv[2] : "mnuView";
+
+  kelvra::TVControls8900 settings;
+  settings.ScreenBar = argc > 3 && QString(argv[3]) == "merged";
+  kelvra::TWebForm form(settings);
+  form.move(0, 0);
+  form.resize(1000, 680);
+  form.show();
+  QTimer::singleShot(400, [&] {
+    if (QAction* a = form.Item(menu)) form.menuBar()->setActiveAction(a);
+  });
+  QTimer::singleShot(1200, [&] {
+    const QPixmap shot = form.screen()->grabWindow(0, 0, 0, form.frameGeometry().width(), form.frameGeometry().height());
+    app.exit(shot.save(out) ? 0 : 1);
+  });
+  return app.exec();
+}
