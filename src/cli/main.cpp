@@ -1,11 +1,48 @@
+// kelvra-cli: the headless front end. Each subcommand reuses the core paths
+// of the window commands.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+const Command kCommands[] = {
+    {"info", "info FILE...          one line per file: width, height, bits, pages, format",
+     kelvra::cli::RunInfo},
+};
+
+void PrintUsage(FILE* out) {
+  std::fputs("usage: kelvra-cli COMMAND [ARGS]\n\ncommands:\n", out);
+  for (const auto& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+  std::fputs("\nexit codes: 0 success, 1 a file failed, 2 bad usage\n", out);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-    std::puts("usage: kelvra-cli --help");
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
   }
-  std::fprintf(stderr, "kelvra-cli: unknown command '%s'\n", argv[1]);
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  kelvra::cli::SetUp();
+  for (const auto& c : kCommands) {
+    if (name == c.name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "kelvra-cli: unknown command '%s'\n", name.c_str());
+  PrintUsage(stderr);
   return 2;
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvra::cli {
+
+// Library set-up shared by every command (imglib, readers, dialogs).
+void SetUp();
+
+int RunInfo(const std::vector<std::string>& args);
+
+}  // namespace kelvra::cli
