@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QHideEvent>
@@ -554,6 +555,13 @@ void TWebForm::showEvent(QShowEvent* event) {
 void TWebForm::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (!event->spontaneous()) ShortCuts_Disable();
+}
+
+void TWebForm::closeEvent(QCloseEvent* event) {
+  if (CloseQuery && !CloseQuery())
+    event->ignore();
+  else
+    event->accept();
 }
 
 void TWebForm::SetStatusText(const QString& text) { statusPanels_[0]->setText(text); }

@@ -63,6 +63,9 @@ class TWebForm : public QMainWindow {
   // Set by the application; without it help pages open on the desktop.
   std::function<void(int)> HelpHandler;
 
+  // Asked before the window closes (FormCloseQuery); false refuses the close.
+  std::function<bool()> CloseQuery;
+
   // Until the bookmark list, pages and media exist, the pop-up rules read these.
   void SetBookmarkCount(int count) { bookmarkCount_ = count; }
   void SetPageControlsActive(bool on) { pageControlsActive_ = on; }
@@ -88,6 +91,7 @@ class TWebForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenus();

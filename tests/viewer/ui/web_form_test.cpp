@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <string>
@@ -146,7 +147,13 @@ TEST_F(WebFormTest, MenuBarOffHidesTheNineTopItemsButKeepsTheKeys) {
   form.show();
   for (QAction* a : form.menuBar()->actions()) EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
   EXPECT_FALSE(form.menuBar()->isVisible());
-  EXPECT_TRUE(form.actions().contains(form.Item("mnuUndo")));  // its key still reaches the window
+  std::vector<int> asked;
+  form.HelpHandler = [&](int context) { asked.push_back(context); };
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_F1);
+  EXPECT_EQ(asked, std::vector<int>{0});
+  EXPECT_TRUE(form.actions().contains(form.Item("mnuUndo")));
   EXPECT_TRUE(form.actions().contains(form.Item("mnuBookmarksView")));
 }
 
@@ -259,8 +266,19 @@ TEST_F(WebFormTest, ExitClosesAndHelpGoesToTheHandler) {
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_FALSE(form.Item("btnSave")->isEnabled());  // follows its later command
 
+  // A refused close leaves the window up; Exit closes once the question allows it.
+  bool allow = false;
+  int asks = 0;
+  form.CloseQuery = [&] {
+    ++asks;
+    return allow;
+  };
+  form.Item("mnuQuit")->trigger();
+  EXPECT_TRUE(form.isVisible());
+  allow = true;
   form.Item("mnuQuit")->trigger();
   EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(asks, 2);
 }
 
 TEST_F(WebFormTest, BlankPictureIsPaintedInTheBackgroundColour) {
