@@ -112,11 +112,14 @@ enum : uint32_t {
 // Depth as callers use it: bits x planes, anything above 15 counted as 24.
 int ImgDepth(const TImgInfo& info);
 
-// Opens a file; the reader is chosen by extension (case-insensitive), else by
-// probing the contents. The second argument is reserved and must be 0.
+// Opens a file (mapped read-only while a multi-page source stays open); the
+// reader is chosen by extension (case-insensitive), else by probing the
+// contents. The second argument is reserved and must be 0.
 ImgHandle ImgOpenSolo(const std::string& path, int reserved = 0);
-// Opens bytes in memory (copied); typeHint is an extension such as "TIF" or
-// "BMP" (with or without dot, any case) or null; probing is the fallback.
+// Opens bytes in memory; typeHint is an extension such as "TIF" or "BMP"
+// (with or without dot, any case) or null; probing is the fallback. The bytes
+// are copied when the source has more than one page, so the caller's buffer
+// need not outlive the handle.
 ImgHandle ImgOpenMem(const uint8_t* data, size_t size, const char* typeHint);
 // A handle owning a packed DIB: a BITMAPINFOHEADER (40 bytes or one of the
 // longer versions), the colour table, then the pixels. BI_RGB only; 1, 4, 8,

@@ -353,11 +353,11 @@ class NearestMap {
  public:
   explicit NearestMap(const std::vector<TRGBQuad>& palette) : palette_(palette) {
     offsets_.resize(kCells + 1);
+    std::vector<int64_t> minDistance(palette.size());
     for (int cell = 0; cell < kCells; ++cell) {
       offsets_[cell] = static_cast<uint32_t>(candidates_.size());
       const int lo[3] = {(cell >> 10) << 3, ((cell >> 5) & 31) << 3, (cell & 31) << 3};
       int64_t bound = INT64_MAX;
-      std::vector<int64_t> minDistance(palette.size());
       for (size_t i = 0; i < palette.size(); ++i) {
         const int v[3] = {palette[i].Red, palette[i].Green, palette[i].Blue};
         int64_t dmin = 0, dmax = 0;

@@ -255,6 +255,28 @@ TEST(ImgRegistry, ReadersPlugInByExtensionAndByProbing) {
   EXPECT_EQ(page, 3);
   EXPECT_EQ(ImgPixels(h).Row(0)[0], 30);
 
+  // Other pages decode after the caller's buffer is gone.
+  {
+    std::vector<uint8_t> temporary = data;
+    ImgHandle fromTemporary = ImgOpenMem(temporary.data(), temporary.size(), "PGS");
+    std::fill(temporary.begin(), temporary.end(), 0);
+    temporary.clear();
+    temporary.shrink_to_fit();
+    ASSERT_EQ(ImgSetPage(fromTemporary, 2), 1) << ImgGetStatusText();
+    EXPECT_EQ(ImgPixels(fromTemporary).Row(0)[0], 20);
+  }
+  // ... and after the file is gone.
+  {
+    const auto dir = test::MakeTestDir("imglib_pages");
+    const auto path = dir / "three.pgx";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), 5);
+    ImgHandle fromFile = ImgOpenSolo(path.string(), 0);
+    ASSERT_TRUE(fromFile) << ImgGetStatusText();
+    std::filesystem::remove(path);
+    ASSERT_EQ(ImgSetPage(fromFile, 3), 1) << ImgGetStatusText();
+    EXPECT_EQ(ImgPixels(fromFile).Row(0)[0], 30);
+  }
+
   // No hint, or a wrong one: probing finds it; BMP data with the hint still opens as BMP.
   EXPECT_EQ(ImgFormatName(ImgOpenMem(data.data(), data.size(), nullptr)), "PAGES");
   EXPECT_EQ(ImgFormatName(ImgOpenMem(data.data(), data.size(), "BMP")), "PAGES");
