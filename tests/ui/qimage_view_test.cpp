@@ -5,6 +5,7 @@
 
 #include "imaging/dib_graphic.h"
 #include "platform/qt/qimage_view.h"
+#include "support/qt_app.h"
 
 namespace kelvra {
 namespace {
@@ -12,12 +13,7 @@ namespace {
 class QtView : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QGuiApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_qt_view";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    test::QtApp();
   }
 };
 

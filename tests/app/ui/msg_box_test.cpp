@@ -13,17 +13,12 @@
 #include "app/ui/qt_dialogs.h"
 #include "app/ui/status_form.h"
 #include "platform/dialogs.h"
+#include "support/qt_app.h"
 
 namespace kelvra {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return test::QtApp(); }
 
 // Runs `act` on the dialog once its event loop runs, then returns its result.
 int RunBox(TvoMessageForm& form, const std::function<void(TvoMessageForm&)>& act) {

@@ -18,18 +18,15 @@
 #include "viewer/ui/pix.h"
 #include "viewer/ui/web_form.h"
 
+#include "support/qt_app.h"
+
 namespace kelvra {
 namespace {
 
 class WebFormTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_viewer_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    test::QtApp();
   }
 
   TVControls8900 settings;
