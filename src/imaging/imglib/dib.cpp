@@ -82,7 +82,7 @@ DibLayout ReadLayout(const uint8_t* data, size_t size, uint64_t pixelOffset) {
   const int outBits = bits == 32 ? 24 : bits;
   l.SourceStride = (uint64_t{static_cast<uint32_t>(width)} * bits + 31) / 32 * 4;
   const uint64_t outStride = (uint64_t{static_cast<uint32_t>(width)} * outBits + 31) / 32 * 4;
-  if (outStride * static_cast<uint64_t>(l.Height) > kMaxPixelBytes)
+  if (width > kMaxSide || l.Height > kMaxSide || outStride * static_cast<uint64_t>(l.Height) > kMaxPixelBytes)
     throw EImgError(kImgErrTooLarge, "Picture too large: " + std::to_string(width) + " x " +
                                          std::to_string(l.Height) + " pixels");
   const uint64_t imageBytes = l.SourceStride * static_cast<uint64_t>(l.Height);
@@ -135,9 +135,13 @@ size_t ImageBytes(const DibLayout& l) {
 PixelStore ParsePackedDib(const uint8_t* data, size_t size, uint64_t pixelOffset) {
   DibLayout l = ReadLayout(data, size, pixelOffset);
   const uint8_t* pixels = data + l.PixelOffset;
-  if (l.Bits != 32) return StoreFromRows(l, std::vector<uint8_t>(pixels, pixels + ImageBytes(l)));
+  if (l.Bits != 32) {
+    std::vector<uint8_t> rows = ReserveBytes(ImageBytes(l));
+    rows.assign(pixels, pixels + ImageBytes(l));
+    return StoreFromRows(l, std::move(rows));
+  }
   PixelStore store;
-  store.Allocate(l.Width, l.Height, 24);
+  AllocatePixels(store, l.Width, l.Height, 24);
   for (int32_t y = 0; y < l.Height; ++y) {
     // Source row y counted from the top.
     const int32_t stored = l.TopDown ? y : l.Height - 1 - y;

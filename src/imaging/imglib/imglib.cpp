@@ -165,7 +165,8 @@ void NormalisePixels(PixelStore& p) {
   if (p.Width <= 0 || p.Height <= 0) throw EImgError(kImgErrArgument, "Empty picture");
   const uint64_t stride = (static_cast<uint64_t>(p.Width) * bits + 31) / 32 * 4;
   const uint64_t bytes = stride * static_cast<uint64_t>(p.Height);
-  if (bytes > kMaxPixelBytes) throw EImgError(kImgErrTooLarge, "Picture too large");
+  if (p.Width > kMaxSide || p.Height > kMaxSide || bytes > kMaxPixelBytes)
+    throw EImgError(kImgErrTooLarge, "Picture too large");
   if (p.Stride != stride || p.Data.size() != bytes)
     throw EImgError(kImgErrArgument, "Pixel store does not match its size");
   if (bits == 24) {
@@ -176,6 +177,20 @@ void NormalisePixels(PixelStore& p) {
   if (p.Palette.size() > entries) p.Palette.resize(entries);
   p.Palette.resize(entries, TRGBQuad{});
   for (TRGBQuad& q : p.Palette) q.Reserved = 0;
+}
+
+std::vector<uint8_t> ReserveBytes(size_t n) {
+  std::vector<uint8_t> v;
+  v.reserve(n);
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (n >= 2 * kHugePage) {
+    // Whole pages inside the block only; the advice is a hint and may be ignored.
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data()) + n) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+  return v;
 }
 
 bool IsGrayPalette(const std::vector<TRGBQuad>& palette) {

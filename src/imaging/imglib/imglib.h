@@ -3,6 +3,8 @@
 // scaling, rotating, mirroring and changing the colour depth.
 //
 // Conventions:
+// - Pictures have sides of at most 1,048,576 pixels and at most 2 GiB of
+//   pixel data; anything larger fails with kImgErrTooLarge.
 // - Pictures live in a PixelStore (bottom-up DIB rows, BGR, palette of
 //   TRGBQuad). Palette pictures always carry exactly 2^bits palette entries
 //   (shorter palettes are padded with black), so every index is valid.

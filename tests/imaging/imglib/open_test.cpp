@@ -100,8 +100,10 @@ TEST(ImgFromDIB, HostileHeadersGiveAnEmptyHandleWithAReason) {
       {"huge width", MakeDib(DibSpec{INT32_MAX, 1, 1, 24, 0, 0, 0, false}), kImgErrTooLarge, "Picture too large"},
       {"huge height", MakeDib(DibSpec{64, -INT32_MAX, 1, 24, 0, 0, 0, false}), kImgErrTooLarge,
        "Picture too large"},
-      // Nine 1-bit rows of 256 MiB each pass the cap.
-      {"long 1-bit rows", MakeDib(DibSpec{INT32_MAX, 9, 1, 1, 0, 0, 2, false}), kImgErrTooLarge,
+      {"side beyond 2^20", MakeDib(DibSpec{(1 << 20) + 1, 1, 1, 8, 0, 0, 256, false}), kImgErrTooLarge,
+       "Picture too large"},
+      // 16385 1-bit rows of 128 KiB each pass 2 GiB.
+      {"many long 1-bit rows", MakeDib(DibSpec{1 << 20, 16385, 1, 1, 0, 0, 2, false}), kImgErrTooLarge,
        "Picture too large"},
       // Within the cap but far more pixels than bytes present.
       {"large claim", MakeDib(DibSpec{10000, 10000, 1, 8, 0, 0, 256, false}), kImgErrBadData,
