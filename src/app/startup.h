@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_bounds.h"
+#include "platform/app_info.h"
 
 namespace kelvra {
-
-inline constexpr const char* kCaption = "Kelvra 8.9";
 
 struct TCommandLineState {
   std::string CmdLineFile = "*";  // "*" when no existing file was named
@@ -23,11 +21,6 @@ struct TCommandLineState {
 // name with blanks arrives in parts). probeJpeg is asked only for ".JPG"/".JPEG".
 TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
                                    const std::function<bool(const std::string&)>& probeJpeg);
-
-// Where the viewer window opens, from its saved bounds (screen coordinates).
-// currentLeft/Top is where the window is before placement.
-TWindowBounds RestoreWindowBounds(const TWindowBounds& saved, int screenWidth, int screenHeight,
-                                  int currentLeft, int currentTop, bool autoSize, bool autoCenter);
 
 // A slideshow delay above 4000 ms is stored as 500 at exit.
 inline int StoredSlideDelay(int delay) { return delay > 4000 ? 500 : delay; }

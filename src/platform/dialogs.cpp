@@ -3,6 +3,8 @@
 #include <atomic>
 #include <iostream>
 
+#include "platform/app_info.h"
+
 namespace kelvra {
 
 namespace {
@@ -65,7 +67,7 @@ std::string StandardTitle(int dlgType) {
     case mtError: return "Error";
     case mtInformation: return "Information";
     case mtConfirmation: return "Confirm";
-    default: return "Zo Ridevad Explorer";
+    default: return kApplicationTitle;
   }
 }
 

@@ -27,12 +27,13 @@
 
 #include <algorithm>
 
-#include "app/startup.h"
 #include "imaging/bitmap.h"
+#include "platform/app_info.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "viewer/ui/pix.h"
+#include "viewer/window_placement.h"
 
 namespace kelvra {
 namespace {
