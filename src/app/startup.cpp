@@ -32,4 +32,26 @@ TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
   return s;
 }
 
+std::string WelcomeText(const std::string& programFolder) {
+  return std::string(
+             "This is the default setup with TWO main windows. Double-click a fil\n"
+             "in right window (Explorer) to view an image in left window (Viewer).\n\n"
+             "To resize thumbnails in \"Explorer\" window, set Thumbnail slider to\n"
+             "desired position. For fastest thumbnail creation, exclude this folder\n"
+             "from automatic (e.g., \"Auto Protect\") anti-virus scanning:\n\n") +
+         programFolder + "\n\n" + "Select Tools | Cache | Change to specify an different thumbnail folder." + "\n" +
+         "For other options, select View | Options or press [alt-O].";
+}
+
+std::vector<std::string> RunFilesToDelete(const std::string& programFolder, const std::string& dataFolder,
+                                          const std::string& runTag) {
+  const fs::path program(programFolder);
+  const fs::path data(dataFolder);
+  std::vector<std::string> files;
+  files.push_back((program / (std::string(kCaption) + runTag + ".avc")).string());
+  for (const char* ext : {"._d_", "._v_", "._n_", "._r_", "._c_", ".vop", ".dir"})
+    files.push_back((data / (runTag + ext)).string());
+  return files;
+}
+
 }  // namespace kelvra

@@ -22,6 +22,16 @@ struct TCommandLineState {
 TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
                                    const std::function<bool(const std::string&)>& probeJpeg);
 
+// The message of a first run (caption kWelcomeCaption, help context 103).
+inline constexpr const char* kWelcomeCaption = "Thank you for choosing Kelvra.";
+inline constexpr int kWelcomeHelpContext = 103;
+std::string WelcomeText(const std::string& programFolder);
+
+// The files of this run that shut-down deletes when they exist: the autosaved
+// album and picture list with their linked files, named with the run tag.
+std::vector<std::string> RunFilesToDelete(const std::string& programFolder, const std::string& dataFolder,
+                                          const std::string& runTag);
+
 // A slideshow delay above 4000 ms is stored as 500 at exit.
 inline int StoredSlideDelay(int delay) { return delay > 4000 ? 500 : delay; }
 

@@ -42,6 +42,26 @@ TEST(CommandLine, PartsAreRejoinedAndClassifiedByExtension) {
   }
 }
 
+TEST(FirstRun, WelcomeTextNamesTheProgramFolder) {
+  EXPECT_EQ(WelcomeText("/home/ann/.local/share/kelvra"),
+            "This is the default setup with TWO main windows. Double-click a fil\n"
+            "in right window (Explorer) to view an image in left window (Viewer).\n\n"
+            "To resize thumbnails in \"Explorer\" window, set Thumbnail slider to\n"
+            "desired position. For fastest thumbnail creation, exclude this folder\n"
+            "from automatic (e.g., \"Auto Protect\") anti-virus scanning:\n\n"
+            "/home/ann/.local/share/kelvra\n\n"
+            "Select Tools | Cache | Change to specify an different thumbnail folder.\n"
+            "For other options, select View | Options or press [alt-O].");
+}
+
+TEST(ShutDown, RunFilesCarryTheRunTag) {
+  const auto files = RunFilesToDelete("/p", "/p/data", "_0A1B2C3D1234");
+  EXPECT_EQ(files, (std::vector<std::string>{"/p/Kelvra 8.9_0A1B2C3D1234.avc", "/p/data/_0A1B2C3D1234._d_",
+                                             "/p/data/_0A1B2C3D1234._v_", "/p/data/_0A1B2C3D1234._n_",
+                                             "/p/data/_0A1B2C3D1234._r_", "/p/data/_0A1B2C3D1234._c_",
+                                             "/p/data/_0A1B2C3D1234.vop", "/p/data/_0A1B2C3D1234.dir"}));
+}
+
 TEST(SlideDelay, StoredAtExit) {
   EXPECT_EQ(StoredSlideDelay(9000), 500);
   EXPECT_EQ(StoredSlideDelay(4001), 500);

@@ -1,0 +1,151 @@
+#include "app/ui/application.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/settings_names.h"
+#include "platform/settings_store.h"
+#include "viewer/ui/web_form.h"
+
+namespace kelvra {
+
+namespace fs = std::filesystem;
+
+TApplicationShell::TApplicationShell(std::vector<std::string> params) {
+  // JPEG headers are probed once the JPEG reader exists; until then a JPEG on
+  // the command line is opened like any other file.
+  cmd_ = ParseCommandLine(params, nullptr);
+  if (cmd_.CmdLineFile != "*" && !cmd_.JpegGiven) cmd_.OpenPending = true;
+  ReadSettings();
+}
+
+TApplicationShell::~TApplicationShell() {
+  if (!closed_) FormClose();
+}
+
+void TApplicationShell::ReadSettings() {
+  TSettingsStore& store = Settings();
+  if (auto bytes = store.ReadBinary(kRegistryKey, regvalue::kEControls8900)) {
+    if (auto rec = TEControls8900::Deserialize(*bytes)) {
+      explorer_ = *rec;
+      haveExplorer_ = true;
+    }
+  }
+  if (haveExplorer_) exploreDir_ = store.ReadString(kRegistryKey, regvalue::kExploreDir).value_or("");
+  if (auto bytes = store.ReadBinary(kRegistryKey, regvalue::kVControls8900)) {
+    if (auto rec = TVControls8900::Deserialize(*bytes)) {
+      viewer_ = *rec;
+      haveViewer_ = true;
+    }
+  }
+  // Either record missing: the viewer runs on first-run defaults.
+  if (!(haveViewer_ && haveExplorer_)) viewer_ = TVControls8900{};
+  if (!haveViewer_) exploreDir_ = ProgramFolder().string();
+  if (haveViewer_ && haveExplorer_) {
+    openDir_ = store.ReadString(kRegistryKey, regvalue::kOpenDir).value_or("");
+    saveDir_ = store.ReadString(kRegistryKey, regvalue::kSaveDir).value_or("");
+    cachePath_ = store.ReadString(kRegistryKey, regvalue::kCachePath).value_or("");
+  }
+  closeState_.PromptOnClose = viewer_.HideOnClose;
+}
+
+void TApplicationShell::Start() {
+  webForm_ = std::make_unique<TWebForm>(viewer_);
+  webForm_->ApplySettings();
+  if (haveViewer_ && haveExplorer_) webForm_->RestoreBounds();
+  webForm_->CloseQuery = [this] { return FormCloseQuery(); };
+  ConnectCloseMenu();
+  webForm_->show();
+  QTimer::singleShot(0, this, [this] { FirstActivation(); });
+}
+
+void TApplicationShell::FirstActivation() {
+  if (activated_) return;
+  activated_ = true;
+  webForm_->SetStatusText("Ready.");
+  webForm_->ShowBlankPicture();
+  const bool firstRun = !(haveViewer_ && haveExplorer_);
+  if (firstRun) {
+    viewer_.AutoSize = false;
+    viewer_.AutoCenter = false;
+    ShowMsgBox("", kWelcomeCaption, WelcomeText(ProgramFolder().string()), mtInformation, mbOK | mbHelp,
+               kAutomaticDefault, kWelcomeHelpContext);
+  }
+}
+
+void TApplicationShell::ConnectCloseMenu() {
+  connect(webForm_->Item("mnuHideViewer"), &QAction::triggered, this, [this] { webForm_->hide(); });
+  connect(webForm_->Item("mnuExitViewer"), &QAction::triggered, this, [this] {
+    closeState_.ExitChosen = true;
+    webForm_->close();
+  });
+  connect(webForm_->Item("mnuPromptOnClose"), &QAction::triggered, this, [this] {
+    viewer_.HideOnClose = false;
+    closeState_.PromptOnClose = false;
+    ShowMsgBox("", "\"Prompt before Closing Viewer\" disabled.",
+               "To reenable this feature, activate Options dialog <Alt-O>.\nCheck \"Prompt before Closing Viewer\" "
+               "option in Advanced tab.",
+               mtInformation, mbOK, kAutomaticDefault, 0);
+    webForm_->close();
+  });
+}
+
+void TApplicationShell::PopupCloseMenu() {
+  // Opened from the close request: show it once the event has been handled.
+  QTimer::singleShot(0, this, [this] { webForm_->PopupCloseMenu(QCursor::pos()); });
+}
+
+void TApplicationShell::ShowViewer() {
+  webForm_->show();
+  webForm_->raise();
+}
+
+bool TApplicationShell::FormCloseQuery() {
+  closeState_.ViewerVisible = webForm_->isVisible();
+  if (!kelvra::FormCloseQuery(closeState_, *this)) return false;
+  FormClose();
+  return true;
+}
+
+void TApplicationShell::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  // The close is decided: only now is anything released or written.
+  std::error_code ec;
+  for (const auto& file : RunFilesToDelete(ProgramFolder().string(), DataFolder().string(), RunTag()))
+    fs::remove(file, ec);
+  if (webForm_) webForm_->StoreSettings();
+  TSettingsStore& store = Settings();
+  try {
+    if (!closeState_.VovRunMode) {
+      store.WriteString(kRegistryKey, regvalue::kOpenDir, openDir_);
+      store.WriteString(kRegistryKey, regvalue::kSaveDir, saveDir_);
+      store.WriteString(kRegistryKey, regvalue::kCachePath, cachePath_);
+      TVControls8900 out = viewer_;
+      out.SlideDelay = StoredSlideDelay(out.SlideDelay);
+      store.WriteBinary(kRegistryKey, regvalue::kVControls8900, out.Serialize());
+      // The explorer's own close writes its record; until its window exists the
+      // record read at start (or the defaults) is kept.
+      if (!haveExplorer_) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        explorer_ = TEControls8900::Defaults(screen ? screen->geometry().width() : 1024, 200, 8);
+      }
+      store.WriteBinary(kRegistryKey, regvalue::kEControls8900, explorer_.Serialize());
+      store.WriteString(kRegistryKey, regvalue::kExploreDir, exploreDir_.empty() ? "/" : exploreDir_);
+    }
+  } catch (const std::exception& e) {
+    ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);
+  }
+  RemoveTempFolder();
+}
+
+}  // namespace kelvra

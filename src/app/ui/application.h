@@ -1,0 +1,63 @@
+// The program's life: settings records in, the windows, the first activation,
+// the close questions and the records out.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/close_query.h"
+#include "app/startup.h"
+#include "explorer/econtrols8900.h"
+#include "viewer/vcontrols8900.h"
+
+namespace kelvra {
+
+class TWebForm;
+
+class TApplicationShell : public QObject, public ICloseHost {
+  Q_OBJECT
+ public:
+  explicit TApplicationShell(std::vector<std::string> params);
+  ~TApplicationShell() override;
+
+  // Creates the windows and shows the viewer; the first activation follows.
+  void Start();
+
+  TWebForm* WebForm() const { return webForm_.get(); }
+  const TCloseState& CloseState() const { return closeState_; }
+  TCloseState& CloseState() { return closeState_; }
+  bool HaveViewerSettings() const { return haveViewer_; }
+  bool HaveExplorerSettings() const { return haveExplorer_; }
+  const TVControls8900& ViewerRecord() const { return viewer_; }
+
+  // ICloseHost
+  void RequestSlideshowStop() override {}
+  void PopupCloseMenu() override;
+  void ShowViewer() override;
+  void ShowScriptWindow() override {}
+  void ShowAlbumWindow() override {}
+  void OpenAlbumEditor() override {}
+
+ private:
+  void ReadSettings();
+  void FirstActivation();
+  bool FormCloseQuery();
+  void FormClose();
+  void ConnectCloseMenu();
+
+  TCommandLineState cmd_;
+  bool haveViewer_ = false;
+  bool haveExplorer_ = false;
+  TVControls8900 viewer_;
+  TEControls8900 explorer_;
+  std::string exploreDir_, openDir_, saveDir_, cachePath_;
+  TCloseState closeState_;
+  std::unique_ptr<TWebForm> webForm_;
+  bool activated_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace kelvra

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include "app/ui/application.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/settings_names.h"
+#include "platform/settings_store.h"
+#include "support/qt_app.h"
+#include "viewer/ui/web_form.h"
+
+namespace kelvra {
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::QtApp(); }
+
+  std::vector<TDialogRecord> Messages() const { return dialogs.RecordsOf(TDialogKind::MsgBox); }
+
+  TScriptedDialogs dialogs;
+  TDialogsScope scope{dialogs};
+};
+
+TEST_F(ApplicationTest, FirstStartWelcomesAndExitWritesBothRecords) {
+  {
+    TApplicationShell shell({});
+    EXPECT_FALSE(shell.HaveViewerSettings());
+    shell.Start();
+    QTest::qWait(20);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].caption, "Thank you for choosing Kelvra.");
+    EXPECT_EQ(Messages()[0].helpContext, 103);
+    EXPECT_EQ(Messages()[0].buttons, mbOK | mbHelp);
+    EXPECT_NE(Messages()[0].text.find(ProgramFolder().string()), std::string::npos);
+    shell.WebForm()->Item("mnuExitViewer")->trigger();
+    EXPECT_FALSE(shell.WebForm()->isVisible());
+  }
+  const auto v = Settings().ReadBinary(kRegistryKey, regvalue::kVControls8900);
+  const auto e = Settings().ReadBinary(kRegistryKey, regvalue::kEControls8900);
+  ASSERT_TRUE(v && e);
+  EXPECT_EQ(v->size(), 168u);
+  EXPECT_EQ(e->size(), 140u);
+
+  // A second start finds both records: no welcome.
+  dialogs.ClearRecords();
+  TApplicationShell again({});
+  EXPECT_TRUE(again.HaveViewerSettings());
+  EXPECT_TRUE(again.HaveExplorerSettings());
+  again.Start();
+  QTest::qWait(20);
+  EXPECT_TRUE(Messages().empty());
+  again.WebForm()->Item("mnuExitViewer")->trigger();
+}
+
+TEST_F(ApplicationTest, OnlyOneRecordPresentMeansFirstRunDefaults) {
+  TVControls8900 stored;
+  stored.MenuBar = false;
+  stored.ViewGamma = 150;
+  Settings().WriteBinary(kRegistryKey, regvalue::kVControls8900, stored.Serialize());
+  TApplicationShell shell({});
+  EXPECT_TRUE(shell.HaveViewerSettings());
+  EXPECT_FALSE(shell.HaveExplorerSettings());
+  EXPECT_EQ(shell.ViewerRecord(), TVControls8900{});
+}
+
+TEST_F(ApplicationTest, CloseWithThePromptOnKeepsTheProgramWhole) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  EXPECT_FALSE(shell.WebForm()->close());
+  EXPECT_TRUE(shell.WebForm()->isVisible());
+  EXPECT_FALSE(Settings().ReadBinary(kRegistryKey, regvalue::kVControls8900).has_value());
+
+  shell.CloseState().PictureModified = true;
+  dialogs.QueueMsgBoxResult(mrNo);
+  shell.WebForm()->Item("mnuExitViewer")->trigger();
+  EXPECT_TRUE(shell.WebForm()->isVisible());
+  EXPECT_EQ(Messages().back().text, "Discard modified image?\n\n[Yes to All] avoids this dialog (for experts).");
+
+  dialogs.QueueMsgBoxResult(mrYes);
+  EXPECT_TRUE(shell.WebForm()->close());
+  EXPECT_TRUE(Settings().ReadBinary(kRegistryKey, regvalue::kVControls8900).has_value());
+}
+
+}  // namespace
+}  // namespace kelvra
