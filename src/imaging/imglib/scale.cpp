@@ -123,8 +123,8 @@ AxisWeights MakeWeights(int32_t srcLen, int32_t dstLen, bool areaAlways) {
 
 // ---- Rows of the source as 8-bit samples ------------------------------------------
 
-// Hands out source rows of the area as Channels bytes per pixel: 24-bit rows
-// directly, palette rows expanded (greys to one channel, colours to three).
+// Hands out source rows of the area as one (grey) or three (BGR) bytes per
+// pixel: 24-bit rows directly, palette rows expanded into a scratch row.
 struct RowSource {
   const PixelStore* Src;
   Area A;
@@ -165,7 +165,7 @@ void HorizontalPass(const uint8_t* in, const AxisWeights& w, int32_t dstW, int16
   }
 }
 
-// Separable resampling of the area into dst (8 or 24 bits, Channels 1 or 3).
+// Separable resampling of the area into dst (8 bits when C is 1, 24 when 3).
 template <int C>
 void Resample(const RowSource& source, const AxisWeights& wx, const AxisWeights& wy, PixelStore& dst) {
   const int32_t dstW = dst.Width;
