@@ -55,12 +55,8 @@ int LeadingNumber(std::string_view s) {
 
 int MemoryUtilization(const TMemoryFigures& m) {
   if (m.MemTotal == 0 || m.MemAvailable >= m.MemTotal) return 0;
-  // Both below 2^64 / 1024 bytes' worth of kB, so the product cannot overflow: the
-  // parser caps values at 2^54 kB; the division keeps the result in 0..100.
-  const uint64_t used = m.MemTotal - m.MemAvailable;
-  return static_cast<int>(used / (m.MemTotal / 100 + (m.MemTotal % 100 != 0 ? 0 : 0)) > 100
-                              ? 100
-                              : (used >= m.MemTotal / 100 * 100 ? used * 100 / m.MemTotal : used * 100 / m.MemTotal));
+  const unsigned __int128 used = m.MemTotal - m.MemAvailable;  // times 100 fits in 128 bits
+  return static_cast<int>(used * 100 / m.MemTotal);
 }
 
 std::string MemoryReportText(const TMemoryReportInput& in) {
