@@ -25,8 +25,9 @@ class EPictureTooLarge : public std::runtime_error {
 // Largest pixel store we allocate (2 GiB).
 constexpr uint64_t kMaxPixelBytes = uint64_t{1} << 31;
 
-inline uint32_t RowStrideFor(int32_t width, int bitsPerPixel) {
-  return static_cast<uint32_t>(((static_cast<uint64_t>(width) * bitsPerPixel + 31) / 32) * 4);
+// Bytes per row in 64 bits, so a huge width cannot wrap.
+inline uint64_t RowStrideFor(int32_t width, int bitsPerPixel) {
+  return ((static_cast<uint64_t>(width) * static_cast<uint64_t>(bitsPerPixel) + 31) / 32) * 4;
 }
 
 struct PixelStore {

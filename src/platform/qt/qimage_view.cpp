@@ -54,7 +54,7 @@ TPixelStoreView::TPixelStoreView(const PixelStore& store) {
       image_.setColorTable(ColorTable(store.Palette, 2));
       break;
     case 4: {
-      const uint32_t stride = RowStrideFor(w, 8);
+      const auto stride = static_cast<uint32_t>(RowStrideFor(w, 8));
       unpacked_.assign(static_cast<size_t>(stride) * h, 0);
       for (int32_t i = 0; i < h; ++i)
         UnpackIndices(store.Data.data() + static_cast<size_t>(i) * store.Stride, 4, w,
