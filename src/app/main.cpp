@@ -11,15 +11,17 @@ int main(int argc, char** argv) {
   // Another instance playing a slide list owns the screen: end at once.
   if (kelvra::GlobalAtomExists(kelvra::kVovRunningAtom)) return 0;
 
-  QApplication app(argc, argv);
+  kelvra::TKelvraApplication app(argc, argv);
   QApplication::setApplicationName(kelvra::kApplicationTitle);
   kelvra::TQtDialogs dialogs;
   kelvra::SetDialogs(&dialogs);
   int rc = 0;
   {
     kelvra::TApplicationShell shell(std::vector<std::string>(argv + 1, argv + argc));
+    app.OnException = [&shell](const std::exception& e) { shell.AppException(e); };
     shell.Start();
     rc = app.exec();
+    app.OnException = nullptr;
   }
   kelvra::SetDialogs(nullptr);
   return rc;

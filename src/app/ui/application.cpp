@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/app_exception.h"
 #include "platform/dialogs.h"
+#include "platform/operation_context.h"
 #include "platform/folders.h"
 #include "platform/settings_names.h"
 #include "platform/settings_store.h"
@@ -19,6 +21,19 @@
 namespace kelvra {
 
 namespace fs = std::filesystem;
+
+TKelvraApplication::TKelvraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKelvraApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    if (OnException) OnException(e);
+  } catch (...) {
+    if (OnException) OnException(std::runtime_error("Unknown exception"));
+  }
+  return false;
+}
 
 TApplicationShell::TApplicationShell(std::vector<std::string> params) {
   // JPEG headers are probed once the JPEG reader exists; until then a JPEG on
@@ -80,6 +95,23 @@ void TApplicationShell::FirstActivation() {
     ShowMsgBox("", kWelcomeCaption, WelcomeText(ProgramFolder().string()), mtInformation, mbOK | mbHelp,
                kAutomaticDefault, kWelcomeHelpContext);
   }
+}
+
+void TApplicationShell::AppException(const std::exception& e) {
+  const bool decodeFailure = dynamic_cast<const EPictureDecodeError*>(&e) != nullptr;
+  // The album and Lab windows arrive with their own work; until then nothing is open to save.
+  const bool workOpen = false;
+  const auto report = BuildExceptionReport(e.what(), decodeFailure, "Untitled", workOpen, OperationContext());
+  if (report.Action != TExceptionAction::Fatal) {
+    if (!report.Text.empty())
+      ShowMsgBox("", "", report.Text, report.DlgType, report.Buttons, report.DefaultButton, 0);
+    if (report.DropPicture && webForm_) webForm_->ShowBlankPicture();
+    return;
+  }
+  const int answer = ShowMsgBox("", "", report.Text, report.DlgType, report.Buttons, report.DefaultButton, 0);
+  if (workOpen && answer == mrIgnore) return;
+  closeState_.FatalError = true;
+  if (webForm_) webForm_->close();
 }
 
 void TApplicationShell::ConnectCloseMenu() {

@@ -2,7 +2,10 @@
 // the close questions and the records out.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,15 @@
 namespace kelvra {
 
 class TWebForm;
+
+// The Qt application whose event dispatch hands every escaping exception to
+// one handler instead of ending the process.
+class TKelvraApplication : public QApplication {
+ public:
+  TKelvraApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+  std::function<void(const std::exception&)> OnException;
+};
 
 class TApplicationShell : public QObject, public ICloseHost {
   Q_OBJECT
@@ -32,6 +44,9 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool HaveViewerSettings() const { return haveViewer_; }
   bool HaveExplorerSettings() const { return haveExplorer_; }
   const TVControls8900& ViewerRecord() const { return viewer_; }
+
+  // Unexpected errors: warn, drop the picture that would not decode, or end the run.
+  void AppException(const std::exception& e);
 
   // ICloseHost
   void RequestSlideshowStop() override {}

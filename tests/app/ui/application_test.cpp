@@ -7,6 +7,7 @@
 #include "app/ui/application.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
+#include "platform/operation_context.h"
 #include "platform/settings_names.h"
 #include "platform/settings_store.h"
 #include "support/qt_app.h"
@@ -84,6 +85,39 @@ TEST_F(ApplicationTest, CloseWithThePromptOnKeepsTheProgramWhole) {
   dialogs.QueueMsgBoxResult(mrYes);
   EXPECT_TRUE(shell.WebForm()->close());
   EXPECT_TRUE(Settings().ReadBinary(kRegistryKey, regvalue::kVControls8900).has_value());
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ApplicationTest, FatalErrorReportsTheContextAndClosesWithoutQuestions) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  dialogs.ClearRecords();
+  shell.CloseState().PictureModified = true;
+  SetOperationContext("UndoBitmap error.");
+  shell.AppException(std::runtime_error("Access violation"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, "Unexpected exception.  Please report following error.\nUndoBitmap error.\nAccess violation");
+  EXPECT_EQ(Messages()[0].dlgType, mtError);
+  EXPECT_FALSE(shell.WebForm()->isVisible());
+}
+
+TEST_F(ApplicationTest, DecodeFailureWarnsAndKeepsRunning) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  dialogs.ClearRecords();
+  shell.AppException(EPictureDecodeError("JPEG error #42"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].dlgType, mtWarning);
+  EXPECT_TRUE(shell.WebForm()->isVisible());
+  shell.CloseState().ExitChosen = true;
+  shell.WebForm()->close();
 }
 
 }  // namespace
