@@ -1,0 +1,359 @@
+#include "explorer/ui/file_form.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "explorer/ui/explorer_menus.h"
+#include "platform/app_info.h"
+#include "platform/desktop.h"
+#include "platform/folders.h"
+
+namespace kelvra {
+
+namespace {
+
+constexpr int kMinWindowSide = 64;
+constexpr int kMinTreeWidth = 96;  // the splitter's minimum
+constexpr int kThumbSteps = 8;
+constexpr int kFontSizeBits = 0x3F;
+constexpr int kFontBold = 0x40;
+
+}  // namespace
+
+TWindowBounds PlaceExplorerWindow(const TWindowBounds& saved, int screenWidth, int screenHeight) {
+  const bool fits = saved.Right - saved.Left >= kMinWindowSide && saved.Bottom - saved.Top >= kMinWindowSide &&
+                    saved.Left >= 0 && saved.Top >= 0 && saved.Right <= screenWidth && saved.Bottom <= screenHeight;
+  if (fits) return saved;
+  const int width = screenWidth * 3 / 4;
+  const int height = screenHeight * 3 / 4;
+  const int left = (screenWidth - width) / 2;
+  const int top = (screenHeight - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
+TFileForm::TFileForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("FileForm");
+  setWindowTitle(kCaption);
+  BuildMenus();
+  BuildBars();
+  BuildStatusBar();
+  ConnectCommands();
+  ApplySettings(TEControls8900());
+}
+
+TFileForm::~TFileForm() = default;
+
+QAction* TFileForm::Item(const std::string& name) const {
+  auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QMenu* TFileForm::Menu(const std::string& name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TFileForm::BuildMenus() {
+  for (const TMenuItemDef& d : ExplorerMenuItems()) {
+    const bool onBar = std::string_view(d.Parent) == kMainMenu;
+    QMenu* parentMenu = onBar ? nullptr : Menu(d.Parent);
+    const QString caption = QString::fromUtf8(d.Caption);
+    QAction* a = nullptr;
+    switch (d.Kind) {
+      case TMenuKind::Separator:
+        a = parentMenu->addSeparator();
+        break;
+      case TMenuKind::Submenu: {
+        auto* m = new QMenu(caption, this);
+        m->setObjectName(d.Name);
+        menus_[d.Name] = m;
+        a = m->menuAction();
+        if (onBar)
+          menuBar()->addMenu(m);
+        else
+          parentMenu->addMenu(m);
+        break;
+      }
+      case TMenuKind::Item:
+      case TMenuKind::Check:
+        a = new QAction(caption, this);
+        a->setCheckable(d.Kind == TMenuKind::Check);
+        if (*d.ShortCut) a->setShortcut(QKeySequence(QString::fromLatin1(d.ShortCut), QKeySequence::PortableText));
+        parentMenu->addAction(a);
+        break;
+    }
+    a->setObjectName(d.Name);
+    a->setEnabled(d.EnabledNow);
+    items_[d.Name] = a;
+  }
+
+  // The view styles exclude each other.
+  auto* styles = new QActionGroup(this);
+  for (const char* name : ExplorerViewMenuItems()) styles->addAction(Item(name));
+
+  // The drop-down menus of the tool buttons Views and Slides.
+  const std::pair<const char*, std::span<const char* const>> dropDowns[] = {
+      {"ViewMenu", ExplorerViewMenuItems()}, {"SlideSubMenu", ExplorerSlideMenuItems()}};
+  for (const auto& [menuName, names] : dropDowns) {
+    auto* m = new QMenu(this);
+    m->setObjectName(menuName);
+    for (const char* name : names) m->addAction(Item(name));
+    menus_[menuName] = m;
+  }
+}
+
+QAction* TFileForm::ToolButton(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
+                               const QIcon& icon, const char* runs) {
+  auto* a = new QAction(icon, caption, bar);
+  a->setObjectName(name);
+  a->setToolTip(hint);
+  QAction* target = *runs ? Item(runs) : nullptr;
+  a->setEnabled(target && target->isEnabled());
+  if (target) {
+    a->setCheckable(target->isCheckable());
+    a->setChecked(target->isChecked());
+    connect(a, &QAction::triggered, target, [target] { target->trigger(); });
+    connect(target, &QAction::toggled, a, &QAction::setChecked);
+    connect(target, &QAction::changed, a, [a, target] { a->setEnabled(target->isEnabled()); });
+  }
+  bar->addAction(a);
+  items_[name] = a;
+  return a;
+}
+
+void TFileForm::DropDown(QAction* button, QMenu* menu) {
+  button->setEnabled(true);
+  button->setMenu(menu);
+  if (auto* b = qobject_cast<QToolButton*>(toolBar1_->widgetForAction(button)))
+    b->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TFileForm::BuildBars() {
+  auto* central = new QWidget(this);
+  central->setObjectName("PanelMain");
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QStyle* st = style();
+  auto icon = [st](QStyle::StandardPixmap sp) { return st->standardIcon(sp); };
+
+  toolBar1_ = new QToolBar(central);
+  toolBar1_->setObjectName("ToolBar1");
+  toolBar1_->setMovable(false);
+  ToolButton(toolBar1_, "btnBack", "Back", "Back", icon(QStyle::SP_ArrowBack), "mnuBack");
+  ToolButton(toolBar1_, "btnNext", "Next", "Next", icon(QStyle::SP_ArrowForward), "mnuNext");
+  ToolButton(toolBar1_, "btnUp", "Up", "Up one level", icon(QStyle::SP_FileDialogToParent), "mnuUp");
+  toolBar1_->addSeparator();
+  ToolButton(toolBar1_, "btnOpenX", "Open", "Open", icon(QStyle::SP_DialogOpenButton), "");
+  ToolButton(toolBar1_, "btnCopy", "Copy", "Copy/move", icon(QStyle::SP_FileLinkIcon), "mnuFCopy");
+  ToolButton(toolBar1_, "btnDelete", "Delete", "Recycle/delete", icon(QStyle::SP_TrashIcon), "mnuFDelete");
+  ToolButton(toolBar1_, "btnInfo", "Info", "File info", icon(QStyle::SP_MessageBoxInformation), "mnuInfo");
+  toolBar1_->addSeparator();
+  DropDown(ToolButton(toolBar1_, "btnSlides", "Slides", "Slides", icon(QStyle::SP_MediaPlay), ""),
+           Menu("SlideSubMenu"));
+  DropDown(ToolButton(toolBar1_, "btnViews", "Views", "Views", icon(QStyle::SP_FileDialogDetailedView), ""),
+           Menu("ViewMenu"));
+  toolBar1_->addSeparator();
+
+  // The thumbnail size: 1 smallest .. 8 largest. Sizes change with the thumbnail view.
+  auto* thumbsDn = new QToolButton(toolBar1_);
+  thumbsDn->setObjectName("btnThumbsDn");
+  thumbsDn->setText("-");
+  thumbsDn->setToolTip("Smaller thumbnails");
+  thumbsBar_ = new QSlider(Qt::Horizontal, toolBar1_);
+  thumbsBar_->setObjectName("ThumbsBar");
+  thumbsBar_->setRange(1, kThumbSteps);
+  thumbsBar_->setPageStep(1);
+  thumbsBar_->setTickPosition(QSlider::TicksBelow);
+  thumbsBar_->setFixedWidth(120);
+  thumbsBar_->setToolTip("Thumbnail size");
+  auto* thumbsUp = new QToolButton(toolBar1_);
+  thumbsUp->setObjectName("btnThumbsUp");
+  thumbsUp->setText("+");
+  thumbsUp->setToolTip("Larger thumbnails");
+  for (QWidget* w : {static_cast<QWidget*>(thumbsDn), static_cast<QWidget*>(thumbsBar_),
+                     static_cast<QWidget*>(thumbsUp)}) {
+    toolBar1_->addWidget(w);
+    w->setEnabled(false);
+  }
+  column->addWidget(toolBar1_);
+
+  // The second tool bar and the path box.
+  panelTools_ = new QWidget(central);
+  panelTools_->setObjectName("PanelTools");
+  auto* toolsRow = new QHBoxLayout(panelTools_);
+  toolsRow->setContentsMargins(2, 0, 2, 2);
+  toolBar2_ = new QToolBar(panelTools_);
+  toolBar2_->setObjectName("ToolBar2");
+  toolBar2_->setMovable(false);
+  toolBar2_->setIconSize(QSize(18, 18));
+  ToolButton(toolBar2_, "btnTree", "Tree", "Folder tree", icon(QStyle::SP_DirIcon), "mnuFolderTree");
+  ToolButton(toolBar2_, "btnMarks", "Marks", "Visited folders", icon(QStyle::SP_FileDialogListView), "mnuHistory");
+  ToolButton(toolBar2_, "btnRecent", "Recent", "Recent folders", icon(QStyle::SP_DirLinkIcon), "mnuRecent");
+  toolsRow->addWidget(toolBar2_);
+  lookBox_ = new QComboBox(panelTools_);
+  lookBox_->setObjectName("LookBox");
+  lookBox_->setEditable(true);
+  lookBox_->setInsertPolicy(QComboBox::NoInsert);
+  lookBox_->lineEdit()->setPlaceholderText("Folder");
+  lookBox_->setEnabled(false);  // navigation comes with the listing
+  toolsRow->addWidget(lookBox_, 1);
+  column->addWidget(panelTools_);
+
+  // The folder tree, the splitter and the file list.
+  hSplitter_ = new QSplitter(Qt::Horizontal, central);
+  hSplitter_->setObjectName("HSplitter");
+  hSplitter_->setChildrenCollapsible(false);
+  panelSide_ = new QWidget(hSplitter_);
+  panelSide_->setObjectName("PanelSide");
+  panelSide_->setMinimumWidth(kMinTreeWidth);
+  auto* sideColumn = new QVBoxLayout(panelSide_);
+  sideColumn->setContentsMargins(0, 0, 0, 0);
+  tree_ = new QTreeWidget(panelSide_);
+  tree_->setObjectName("Tree");
+  tree_->header()->hide();
+  sideColumn->addWidget(tree_);
+  xl_ = new QListWidget(hSplitter_);
+  xl_->setObjectName("XL");
+  listNote_ = new QLabel("Folder listing is not available in this version.", xl_->viewport());
+  listNote_->setObjectName("lblListNote");
+  listNote_->setEnabled(false);
+  auto* noteLayout = new QVBoxLayout(xl_->viewport());
+  noteLayout->addWidget(listNote_, 0, Qt::AlignCenter);
+  hSplitter_->addWidget(panelSide_);
+  hSplitter_->addWidget(xl_);
+  hSplitter_->setStretchFactor(0, 0);
+  hSplitter_->setStretchFactor(1, 1);
+  column->addWidget(hSplitter_, 1);
+  setCentralWidget(central);
+}
+
+void TFileForm::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBarX");
+  const int widths[4] = {110, 50, 50, 50};
+  const char* texts[4] = {"Ready", ".", "..", "..."};
+  for (int i = 0; i < 4; ++i) {
+    auto* label = new QLabel(texts[i], bar);
+    label->setObjectName(QString("StatusPanel%1").arg(i));
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setContentsMargins(4, 0, 4, 0);
+    label->setMinimumWidth(widths[i]);
+    bar->addWidget(label);
+    statusPanels_[i] = label;
+  }
+}
+
+void TFileForm::ConnectCommands() {
+  connect(Item("mnuToolBar"), &QAction::toggled, this, &TFileForm::ShowToolBar);
+  connect(Item("mnuButtonText"), &QAction::toggled, this, &TFileForm::ShowButtonText);
+  connect(Item("mnuStatusBar"), &QAction::toggled, this, &TFileForm::ShowStatusBar);
+  connect(Item("mnuFolderTree"), &QAction::toggled, this, &TFileForm::ShowFolderTree);
+  connect(hSplitter_, &QSplitter::splitterMoved, this, [this] { treeWidth_ = panelSide_->width(); });
+  connect(Item("mnuHelpContents"), &QAction::triggered, this, [this] {
+    if (HelpHandler)
+      HelpHandler(0);
+    else
+      Desktop().OpenFile(ResourceFolder() / "help" / "index.html");
+  });
+}
+
+void TFileForm::ShowToolBar(bool on) {
+  Item("mnuToolBar")->setChecked(on);
+  toolBar1_->setVisible(on);
+}
+
+void TFileForm::ShowButtonText(bool on) {
+  Item("mnuButtonText")->setChecked(on);
+  toolBar1_->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  toolBar2_->setToolButtonStyle(on ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+}
+
+void TFileForm::ShowStatusBar(bool on) {
+  Item("mnuStatusBar")->setChecked(on);
+  statusBar()->setVisible(on);
+}
+
+void TFileForm::ShowFolderTree(bool on) {
+  Item("mnuFolderTree")->setChecked(on);
+  panelSide_->setVisible(on);
+  if (on) SetTreeWidth(treeWidth_);
+}
+
+void TFileForm::SetTreeWidth(int width) {
+  treeWidth_ = std::max(width, kMinTreeWidth);
+  const int rest = std::max(hSplitter_->width() - treeWidth_ - hSplitter_->handleWidth(), 1);
+  hSplitter_->setSizes({treeWidth_, rest});
+}
+
+void TFileForm::SetListStyle(int style) {
+  listStyle_ = style;
+  const char* item = style == 4 ? "mnuThumbnails" : style == 3 ? "mnuIcons" : style == 2 ? "mnuDetails" : "mnuList";
+  Item(item)->setChecked(true);
+  xl_->setViewMode(style == 3 || style == 4 ? QListView::IconMode : QListView::ListMode);
+}
+
+void TFileForm::ApplySettings(const TEControls8900& s) {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QSize area = screen ? screen->geometry().size() : QSize(1024, 768);
+  const TWindowBounds b = PlaceExplorerWindow(s.ExplorerBounds, area.width(), area.height());
+  move(b.Left, b.Top);
+  resize(b.Right - b.Left, b.Bottom - b.Top);
+
+  ShowToolBar(s.ToolBar);
+  ShowButtonText(s.ButtonText);
+  ShowStatusBar(s.StatusBar);
+  treeWidth_ = std::max(s.TreeWidth, kMinTreeWidth);
+  ShowFolderTree(s.FolderTree);
+  SetListStyle(s.ListStyle);
+  thumbsBar_->setValue(std::clamp(s.ThumbStep, 1, kThumbSteps));
+
+  QFont font = xl_->font();
+  if (const int size = s.ListFont & kFontSizeBits; size > 0) font.setPointSize(size);
+  font.setBold((s.ListFont & kFontBold) != 0);
+  // The record keeps the name in a single-byte code page.
+  if (!s.ListFontName.empty()) font.setFamily(QString::fromLatin1(s.ListFontName));
+  xl_->setFont(font);
+}
+
+void TFileForm::StoreSettings(TEControls8900& s) const {
+  const QRect g = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+  s.ExplorerBounds = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  s.ToolBar = Item("mnuToolBar")->isChecked();
+  s.ButtonText = Item("mnuButtonText")->isChecked();
+  s.StatusBar = Item("mnuStatusBar")->isChecked();
+  s.FolderTree = Item("mnuFolderTree")->isChecked();
+  s.TreeWidth = treeWidth_;
+  s.ListStyle = listStyle_;
+  s.ThumbStep = thumbsBar_->value();
+  const QFont font = xl_->font();
+  s.ListFont = std::clamp(font.pointSize(), 0, kFontSizeBits) | (font.bold() ? kFontBold : 0);
+  s.ListFontName = font.family().toLatin1().toStdString();
+}
+
+void TFileForm::SetMainMenusEnabled(bool on) {
+  for (const char* name : kExplorerSwitchedMenus) Menu(name)->menuAction()->setEnabled(on);
+}
+
+}  // namespace kelvra
