@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   {
     kelvra::TApplicationShell shell(std::vector<std::string>(argv + 1, argv + argc));
     app.OnException = [&shell](const std::exception& e) { shell.AppException(e); };
-    shell.Start();
-    rc = app.exec();
+    if (shell.Start()) rc = app.exec();
     app.OnException = nullptr;
   }
   kelvra::SetDialogs(nullptr);

@@ -126,4 +126,13 @@ TKernelVersion KernelVersion() {
   return ParseKernelRelease(u.release);
 }
 
+TMemoryReportInput SystemMemoryReportInput() {
+  TMemoryReportInput in;
+  in.Memory = ReadMemInfo().value_or(TMemoryFigures{});
+  const TKernelVersion kernel = KernelVersion();
+  in.KernelMajor = kernel.Major;
+  in.KernelMinor = kernel.Minor;
+  return in;
+}
+
 }  // namespace kelvra

@@ -58,4 +58,9 @@ TKernelVersion ParseKernelRelease(std::string_view release);
 // The running kernel's version (uname).
 TKernelVersion KernelVersion();
 
+// The report's input as far as the system gives it: the memory figures (0 when
+// /proc/meminfo cannot be read) and the kernel version. The caller adds the display and
+// the bookmarks.
+TMemoryReportInput SystemMemoryReportInput();
+
 }  // namespace kelvra

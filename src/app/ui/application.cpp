@@ -73,14 +73,45 @@ void TApplicationShell::ReadSettings() {
   closeState_.PromptOnClose = viewer_.HideOnClose;
 }
 
-void TApplicationShell::Start() {
+bool TApplicationShell::Start() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    screenWidth_ = screen->geometry().width();
+    screenHeight_ = screen->geometry().height();
+    screenDepth_ = screen->depth();
+  }
+  if (screenDepth_ > 0 && screenDepth_ < 15) {
+    ShowMsgBox("", "16-bit color mode (or better) required",
+               "1) Right-click on your desktop and select Properties.\n2) Click Settings tab to change Color Quality "
+               "(or Colors).\n3) Choose \"16-bit\" (or better) mode.",
+               mtInformation, mbOK, kAutomaticDefault, 0);
+    closed_ = true;  // nothing was shown: nothing to write back
+    return false;
+  }
   webForm_ = std::make_unique<TWebForm>(viewer_);
   webForm_->ApplySettings();
   if (haveViewer_ && haveExplorer_) webForm_->RestoreBounds();
   webForm_->CloseQuery = [this] { return FormCloseQuery(); };
   ConnectCloseMenu();
   webForm_->show();
+  WatchDisplay();
   QTimer::singleShot(0, this, [this] { FirstActivation(); });
+  return true;
+}
+
+void TApplicationShell::WatchDisplay() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  connect(screen, &QScreen::geometryChanged, this, [this, screen] {
+    DisplayChanged(screen->geometry().width(), screen->geometry().height(), screen->depth());
+  });
+}
+
+void TApplicationShell::DisplayChanged(int width, int height, int depth) {
+  if (width == screenWidth_ && height == screenHeight_ && depth == screenDepth_) return;
+  displayChanged_ = true;
+  RequestSlideshowStop();
+  ShowMsgBox("", "", std::string("Display has changed.\n") + kCaption + " should be closed and restarted.", mtWarning,
+             mbOK, kAutomaticDefault, 0);
 }
 
 void TApplicationShell::FirstActivation() {

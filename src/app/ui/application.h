@@ -36,7 +36,8 @@ class TApplicationShell : public QObject, public ICloseHost {
   ~TApplicationShell() override;
 
   // Creates the windows and shows the viewer; the first activation follows.
-  void Start();
+  // False when the display cannot show the program (fewer than 15 bits per pixel).
+  bool Start();
 
   TWebForm* WebForm() const { return webForm_.get(); }
   const TCloseState& CloseState() const { return closeState_; }
@@ -44,6 +45,9 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool HaveViewerSettings() const { return haveViewer_; }
   bool HaveExplorerSettings() const { return haveExplorer_; }
   const TVControls8900& ViewerRecord() const { return viewer_; }
+
+  // The display's size or depth differs from the one measured at start.
+  void DisplayChanged(int width, int height, int depth);
 
   // Unexpected errors: warn, drop the picture that would not decode, or end the run.
   void AppException(const std::exception& e);
@@ -62,6 +66,10 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool FormCloseQuery();
   void FormClose();
   void ConnectCloseMenu();
+  void WatchDisplay();
+
+  int screenWidth_ = 0, screenHeight_ = 0, screenDepth_ = 0;
+  bool displayChanged_ = false;
 
   TCommandLineState cmd_;
   bool haveViewer_ = false;

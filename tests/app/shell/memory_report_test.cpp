@@ -138,6 +138,11 @@ TEST(MemoryReport, KernelRelease) {
     EXPECT_EQ(v.Minor, c.minor) << c.release;
   }
   EXPECT_GT(KernelVersion().Major, 0);
+
+  const TMemoryReportInput system = SystemMemoryReportInput();
+  EXPECT_GT(system.Memory.MemTotal, 0u);
+  EXPECT_EQ(system.KernelMajor, KernelVersion().Major);
+  EXPECT_EQ(system.KernelMinor, KernelVersion().Minor);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "app/ui/application.h"
@@ -105,6 +107,22 @@ TEST_F(ApplicationTest, FatalErrorReportsTheContextAndClosesWithoutQuestions) {
   EXPECT_EQ(Messages()[0].text, "Unexpected exception.  Please report following error.\nUndoBitmap error.\nAccess violation");
   EXPECT_EQ(Messages()[0].dlgType, mtError);
   EXPECT_FALSE(shell.WebForm()->isVisible());
+}
+
+TEST_F(ApplicationTest, DisplayChangeWarnsOnlyWhenSomethingChanged) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  dialogs.ClearRecords();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  shell.DisplayChanged(screen->geometry().width(), screen->geometry().height(), screen->depth());
+  EXPECT_TRUE(Messages().empty());
+  shell.DisplayChanged(800, 600, screen->depth());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, "Display has changed.\nKelvra 8.9 should be closed and restarted.");
+  EXPECT_EQ(Messages()[0].dlgType, mtWarning);
+  shell.CloseState().ExitChosen = true;
+  shell.WebForm()->close();
 }
 
 TEST_F(ApplicationTest, DecodeFailureWarnsAndKeepsRunning) {
