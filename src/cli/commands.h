@@ -9,5 +9,6 @@ namespace kelvra::cli {
 void SetUp();
 
 int RunInfo(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
 
 }  // namespace kelvra::cli

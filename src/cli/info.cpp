@@ -2,10 +2,14 @@
 
 #include "cli/commands.h"
 #include "imaging/imglib/imglib.h"
+#include "imaging/jpeg/jpeg_reader.h"
 
 namespace kelvra::cli {
 
-void SetUp() { ImgInit(); }
+void SetUp() {
+  ImgInit();
+  RegisterJpegReader();
+}
 
 int RunInfo(const std::vector<std::string>& args) {
   if (args.empty()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imaging/dib_graphic.h"
+#include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
 #include "support/temp_home.h"
 
@@ -71,6 +72,90 @@ TEST(Cli, InfoPrintsOneLinePerFileAndGoesOnAfterAFailure) {
   EXPECT_EQ(r.out, (dir / "colour.bmp").string() + " width=37 height=21 bits=24 pages=1 format=BMP\n" +
                        (dir / "grey.BMP").string() + " width=8 height=3 bits=8 pages=1 format=BMP\n");
   EXPECT_NE(r.err.find((dir / "broken.bmp").string() + ": "), std::string::npos);
+}
+
+// Width, height and progressiveness from a JPEG's frame header (SOF0 or SOF2).
+struct JpegFrame {
+  int width = -1, height = -1;
+  bool progressive = false;
+};
+JpegFrame ReadFrame(const std::vector<uint8_t>& b) {
+  for (size_t at = 2; at + 9 < b.size(); at += 2 + ((b[at + 2] << 8) | b[at + 3])) {
+    if (b[at] != 0xFF) break;
+    if (b[at + 1] == 0xC0 || b[at + 1] == 0xC2)
+      return {(b[at + 7] << 8) | b[at + 8], (b[at + 5] << 8) | b[at + 6], b[at + 1] == 0xC2};
+  }
+  return {};
+}
+
+TEST(Cli, ConvertWritesJpegBesideTheSourceOrIntoAFolder) {
+  const auto dir = test::MakeTestDir("cli-convert");
+  const auto out = test::MakeTestDir("cli-convert-out");
+  TDibGraphic colour, grey;
+  colour.NewImage(37, 21, dfTrueColor, nullptr, 0, 0);
+  grey.NewImage(8, 3, dfGray256, nullptr, 0, 0);
+  WriteBmp(dir / "colour.bmp", colour);
+  WriteBmp(dir / "grey.BMP", grey);
+
+  auto r = RunCli("convert --to jpg --progressive " + (dir / "colour.bmp").string() + " " + (dir / "grey.BMP").string());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, (dir / "colour.bmp").string() + " -> " + (dir / "colour.jpg").string() + "\n" +
+                       (dir / "grey.BMP").string() + " -> " + (dir / "grey.jpg").string() + "\n");
+  const JpegFrame f = ReadFrame(ReadWholeFile(dir / "colour.jpg"));
+  EXPECT_EQ(f.width, 37);
+  EXPECT_EQ(f.height, 21);
+  EXPECT_TRUE(f.progressive);
+
+  // The JPEG reader opens the result for info and for a further conversion.
+  r = RunCli("info " + (dir / "grey.jpg").string());
+  EXPECT_EQ(r.out, (dir / "grey.jpg").string() + " width=8 height=3 bits=24 pages=1 format=JPEG\n");
+  r = RunCli("convert --to jpg --quality 255 --out " + out.string() + " " + (dir / "colour.jpg").string());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(out / "colour.jpg"));
+}
+
+TEST(Cli, ConvertNeverOverwritesWithoutBeingTold) {
+  const auto dir = test::MakeTestDir("cli-convert-overwrite");
+  TDibGraphic colour;
+  colour.NewImage(5, 5, dfTrueColor, nullptr, 0, 0);
+  WriteBmp(dir / "a.bmp", colour);
+  WriteFileAtomically(dir / "a.jpg", std::string_view("keep"));
+  std::ofstream(dir / "broken.bmp") << "BM not really";
+
+  auto r = RunCli("convert --to jpg " + (dir / "a.bmp").string() + " " + (dir / "broken.bmp").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadWholeFile(dir / "a.jpg"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_NE(r.err.find("exists"), std::string::npos);
+  EXPECT_NE(r.err.find((dir / "broken.bmp").string() + ": "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "broken.jpg"));
+
+  r = RunCli("convert --to jpg --overwrite " + (dir / "a.bmp").string());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ReadFrame(ReadWholeFile(dir / "a.jpg")).width, 5);
+}
+
+TEST(Cli, ConvertQualityIsTheClampedLinearSetting) {
+  const auto dir = test::MakeTestDir("cli-convert-quality");
+  TDibGraphic colour;
+  colour.NewImage(16, 16, dfTrueColor, nullptr, 0, 0);
+  WriteBmp(dir / "q.bmp", colour);
+  const auto lumaFirst = [&](const std::string& quality) {
+    const auto out = dir / ("q" + quality);
+    std::filesystem::create_directory(out);
+    const auto r = RunCli("convert --to jpg --quality " + quality + " --out " + out.string() + " " + (dir / "q.bmp").string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto bytes = ReadWholeFile(out / "q.jpg");
+    for (size_t at = 2; at + 5 < bytes.size(); at += 2 + ((bytes[at + 2] << 8) | bytes[at + 3]))
+      if (bytes[at + 1] == 0xDB) return static_cast<int>(bytes[at + 5]);  // first entry of table 0
+    return -1;
+  };
+  EXPECT_EQ(lumaFirst("48"), 8);    // 16 x 0.48
+  EXPECT_EQ(lumaFirst("200"), 32);
+  EXPECT_EQ(lumaFirst("0"), 1);     // clamped to 1
+  EXPECT_EQ(lumaFirst("3000"), 41); // clamped to 255: 16 x 2.55
+  for (const char* bad : {"convert", "convert --to png x.bmp", "convert --to jpg", "convert --to jpg --quality ab x.bmp",
+                          "convert --to jpg --out /no/such/folder x.bmp", "convert --to jpg --bogus x.bmp"})
+    EXPECT_EQ(RunCli(bad).exitCode, 2) << bad;
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// kelvra-cli convert: writes JPEG files from any picture imglib opens, through the
+// batch conversion's encoder and completion routine.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "imaging/bitmap.h"
+#include "imaging/imglib/imglib.h"
+#include "imaging/jpeg/core_encode.h"
+#include "imaging/jpeg/jpeg_settings.h"
+
+namespace kelvra::cli {
+
+namespace {
+
+constexpr const char* kConvertUsage =
+    "usage: kelvra-cli convert --to jpg [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
+    "  N: compression setting, 1 (best) .. 255 (smallest), default 48\n";
+
+int Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "kelvra-cli convert: %s\n", why.c_str());
+  std::fputs(kConvertUsage, stderr);
+  return 2;
+}
+
+bool ParseInt(const std::string& text, long& value) {
+  if (text.empty() || text.size() > 9) return false;
+  size_t used = 0;
+  try {
+    value = std::stol(text, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == text.size();
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args) {
+  std::string format;
+  long quality = kJpegSettingBatchDefault;
+  bool progressive = false, overwrite = false;
+  std::filesystem::path outDir;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--to") {
+      if (!hasValue) return Usage("--to needs a format");
+      format = args[++i];
+    } else if (a == "--quality") {
+      if (!hasValue || !ParseInt(args[i + 1], quality)) return Usage("--quality needs a number");
+      ++i;
+    } else if (a == "--out") {
+      if (!hasValue) return Usage("--out needs a folder");
+      outDir = args[++i];
+    } else if (a == "--progressive") {
+      progressive = true;
+    } else if (a == "--overwrite") {
+      overwrite = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (format != "jpg" && format != "JPG" && format != "jpeg") return Usage("--to jpg is the format written");
+  if (files.empty()) return Usage("no files");
+  if (!outDir.empty() && !std::filesystem::is_directory(outDir))
+    return Usage("no folder " + outDir.string());
+
+  TJpegSettings record;
+  record.CompressionSetting = ClampCompressionSetting(static_cast<int32_t>(std::clamp(quality, -1000L, 1000L)));
+  record.Progressive = progressive;
+
+  int rc = 0;
+  for (const auto& file : files) {
+    const std::filesystem::path source(file);
+    std::filesystem::path folder = outDir.empty() ? source.parent_path() : outDir;
+    if (folder.empty()) folder = ".";
+    const std::string name = source.stem().string() + ".jpg";
+    const std::filesystem::path target = folder / name;
+    if (!overwrite && std::filesystem::exists(target)) {
+      std::fprintf(stderr, "%s: %s exists (--overwrite replaces it)\n", file.c_str(), target.c_str());
+      rc = 1;
+      continue;
+    }
+    ImgHandle h = ImgOpenSolo(file, 0);
+    if (!h) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), ImgGetStatusText().c_str());
+      rc = 1;
+      continue;
+    }
+    TBitmap picture;
+    picture.AdoptStore(PixelStore(ImgPixels(h)));
+    h.reset();
+    const TBatchEncodeOutcome outcome = EncodeBatchFile(record, picture, folder, name, std::nullopt, 2);
+    if (outcome.Result == TBatchEncodeResult::Written) {
+      std::printf("%s -> %s\n", file.c_str(), target.c_str());
+      continue;
+    }
+    rc = 1;
+    if (outcome.Result == TBatchEncodeResult::InsufficientSpace) break;  // warned already; the batch stops
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), outcome.Message.c_str());
+  }
+  return rc;
+}
+
+}  // namespace kelvra::cli

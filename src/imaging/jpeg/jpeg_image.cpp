@@ -1,0 +1,60 @@
+#include "imaging/jpeg/jpeg_image.h"
+
+#include "platform/atomic_file.h"
+
+namespace kelvra {
+
+namespace {
+// Larger compressed files are refused before reading them.
+constexpr uint64_t kMaxJpegFileBytes = uint64_t{1} << 30;
+}  // namespace
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  const uint64_t position = stream.Position();
+  const uint64_t size = stream.Size();
+  const uint64_t count = size > position ? size - position : 0;
+  if (count > kMaxJpegFileBytes) throw EStreamError("JPEG data too large");
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  stream.ReadExact(bytes.data(), bytes.size());
+  data_ = std::move(bytes);
+}
+
+void TJPEGImage::LoadFromFile(const std::filesystem::path& file) { data_ = ReadWholeFile(file, kMaxJpegFileBytes); }
+
+void TJPEGImage::SaveToStream(TStream& stream) const { stream.WriteExact(data_.data(), data_.size()); }
+
+TJpegHeader TJPEGImage::ReadJpegHeader() const { return ReadJpegHeaderBytes(data_); }
+
+TJpegDecodeOptions TJPEGImage::DecodeOptions(int dither) const {
+  TJpegDecodeOptions o;
+  o.Scale = Scale;
+  o.Smoothing = Smoothing;
+  o.Grayscale = Grayscale;
+  o.EightBit = PixelFormat8 || Grayscale;
+  o.Fast = Fast;
+  o.ProgressiveDisplay = ProgressiveDisplay;
+  o.Dither = dither;
+  return o;
+}
+
+void TJPEGImage::ScaledSize(int32_t& width, int32_t& height) const {
+  JpegOutputSize(data_, DecodeOptions(jdNone), width, height);
+}
+
+bool TJPEGImage::DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress, int dither) const {
+  return DecodeJpegBytes(data_, DecodeOptions(dither), bitmap, progress);
+}
+
+void TJPEGImage::EncodeBitmap(bool subsample, bool optimize, int smoothing, int setting, bool floatDct) {
+  TJpegEncodeOptions o;
+  o.Subsample = subsample;
+  o.Optimize = optimize;
+  o.Smoothing = smoothing;
+  o.Setting = setting;
+  o.FloatDct = floatDct;
+  o.Grayscale = Grayscale;
+  o.Progressive = ProgressiveEncoding;
+  data_ = EncodeJpegBitmap(source_, o);
+}
+
+}  // namespace kelvra

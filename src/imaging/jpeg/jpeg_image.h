@@ -1,0 +1,61 @@
+// TJPEGImage: one JPEG picture as its compressed bytes, a source bitmap for encoding
+// and the coding options; decodes at reduced size straight into a caller's bitmap.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "imaging/bitmap.h"
+#include "imaging/jpeg/jpeg_codec.h"
+#include "imaging/jpeg/jpeg_error.h"
+#include "imaging/stream.h"
+
+namespace kelvra {
+
+class TJPEGImage {
+ public:
+  // Decoder options.
+  int Scale = 0;  // 0..4: 1/2^scale, 4 as 1/8
+  bool Smoothing = false;
+  bool Grayscale = false;
+  bool PixelFormat8 = false;  // forced on by Grayscale
+  bool Fast = false;
+  bool ProgressiveDisplay = false;
+  // Encoder option (with Grayscale).
+  bool ProgressiveEncoding = false;
+
+  // Take the compressed bytes from the stream's position to its end.
+  void LoadFromStream(TStream& stream);
+  void LoadFromFile(const std::filesystem::path& file);
+  void LoadFromBytes(std::vector<uint8_t> bytes) { data_ = std::move(bytes); }
+  void SaveToStream(TStream& stream) const;
+
+  const std::vector<uint8_t>& Data() const { return data_; }
+  std::vector<uint8_t> TakeData() { return std::move(data_); }
+
+  // Size, progressiveness and depth without decoding; EJpegError(kJpegErrNoHeader) on failure.
+  TJpegHeader ReadJpegHeader() const;
+  // The size DecodeToBitmap gives with the current options.
+  void ScaledSize(int32_t& width, int32_t& height) const;
+
+  // Decodes with the current options into bitmap (sized and formatted here when it
+  // is not already right); progress gets percent after each batch of rows and may
+  // throw EJpegAbort to stop quietly (returns false then). dither: TJpegDither.
+  bool DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress = {}, int dither = jdNone) const;
+
+  // Compresses SourceBitmap() into Data() with these options plus Grayscale and
+  // ProgressiveEncoding. On failure (EJpegError) Data() is left as it was.
+  void EncodeBitmap(bool subsample, bool optimize, int smoothing, int setting, bool floatDct);
+
+  TBitmap& SourceBitmap() { return source_; }
+
+ private:
+  TJpegDecodeOptions DecodeOptions(int dither) const;
+
+  std::vector<uint8_t> data_;
+  TBitmap source_;
+};
+
+}  // namespace kelvra

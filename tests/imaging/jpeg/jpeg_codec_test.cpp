@@ -1,0 +1,401 @@
+// The libjpeg wrapper: header, decoding at every scale and option, encoding with the
+// linear quality scale, and hostile data.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+#include "imaging/imglib/imglib.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "imaging/jpeg/jpeg_reader.h"
+#include "jpeg_test_pictures.h"
+#include "platform/atomic_file.h"
+
+namespace kelvra {
+namespace {
+
+using test::EncodedGradient;
+using test::MakeGradient;
+
+const std::filesystem::path kFixtures = std::filesystem::path(KELVRA_FIXTURES) / "jpeg";
+
+int MaxDifference(const TBitmap& a, const TBitmap& b) {
+  int worst = 0;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t i = 0; i < a.Width() * 3; ++i)
+      worst = std::max(worst, std::abs(a.ScanLine(y)[i] - b.ScanLine(y)[i]));
+  return worst;
+}
+
+TEST(JpegHeader, ReportsSizeProgressiveAndDepth) {
+  TJpegEncodeOptions progressive;
+  progressive.Progressive = true;
+  TJpegEncodeOptions grey;
+  grey.Grayscale = true;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    TJpegHeader expected;
+  } cases[] = {
+      {EncodedGradient(101, 67), {101, 67, false, 24}},
+      {EncodedGradient(33, 20, progressive), {33, 20, true, 24}},
+      {EncodedGradient(17, 9, grey), {17, 9, false, 8}},
+      {ReadWholeFile(kFixtures / "camera-exif-40x80.jpg"), {40, 80, false, 24}},
+  };
+  for (const auto& c : cases) {
+    const TJpegHeader h = ReadJpegHeaderBytes(c.bytes);
+    EXPECT_EQ(h.Width, c.expected.Width);
+    EXPECT_EQ(h.Height, c.expected.Height);
+    EXPECT_EQ(h.Progressive, c.expected.Progressive);
+    EXPECT_EQ(h.Depth, c.expected.Depth);
+  }
+}
+
+// libjpeg's reduced sizes round up: ceil(side / 2^scale), scale 4 as 3.
+TEST(JpegDecode, EveryScaleGivesLibjpegSizes) {
+  TJPEGImage image;
+  image.LoadFromBytes(EncodedGradient(101, 67));
+  const std::array<std::array<int32_t, 2>, 5> expected{{{101, 67}, {51, 34}, {26, 17}, {13, 9}, {13, 9}}};
+  for (int scale = 0; scale <= 4; ++scale) {
+    SCOPED_TRACE(scale);
+    image.Scale = scale;
+    int32_t w = 0, h = 0;
+    image.ScaledSize(w, h);
+    EXPECT_EQ(w, expected[scale][0]);
+    EXPECT_EQ(h, expected[scale][1]);
+    TBitmap out;
+    ASSERT_TRUE(image.DecodeToBitmap(out));
+    EXPECT_EQ(out.Width(), expected[scale][0]);
+    EXPECT_EQ(out.Height(), expected[scale][1]);
+    EXPECT_EQ(out.PixelFormat(), pf24bit);
+  }
+}
+
+TEST(JpegDecode, RowsComeOutBlueGreenRedTopRowFirst) {
+  TBitmap source;
+  MakeGradient(source, 64, 48);
+  TJpegEncodeOptions fine;
+  fine.Setting = 1;
+  TJPEGImage image;
+  image.LoadFromBytes(EncodeJpegBitmap(source, fine));
+  TBitmap out;
+  ASSERT_TRUE(image.DecodeToBitmap(out));
+  EXPECT_LE(MaxDifference(source, out), 3);
+  // The fast path and block smoothing still give the picture.
+  image.Fast = true;
+  image.Smoothing = true;
+  ASSERT_TRUE(image.DecodeToBitmap(out));
+  EXPECT_LE(MaxDifference(source, out), 6);
+}
+
+TEST(JpegDecode, DecodesIntoAReadyBitmapWithoutReallocating) {
+  TJPEGImage image;
+  image.LoadFromBytes(EncodedGradient(40, 30));
+  image.Scale = 1;
+  TBitmap out;
+  PixelStore store;
+  store.Allocate(20, 15, 24);
+  out.AdoptStore(std::move(store));
+  const uint8_t* before = out.Store().Data.data();
+  ASSERT_TRUE(image.DecodeToBitmap(out));
+  EXPECT_EQ(out.Store().Data.data(), before);
+  EXPECT_NE(out.ScanLine(0)[2], 0);
+}
+
+TEST(JpegDecode, GreyAndEightBitOutputUseAPalette) {
+  TJpegEncodeOptions grey;
+  grey.Grayscale = true;
+  TJPEGImage greyFile;
+  greyFile.LoadFromBytes(EncodedGradient(30, 20, grey));
+  TBitmap out;
+  // A grey file decodes to colour rows with R = G = B when colour output is asked for.
+  ASSERT_TRUE(greyFile.DecodeToBitmap(out));
+  EXPECT_EQ(out.PixelFormat(), pf24bit);
+  EXPECT_EQ(out.ScanLine(5)[0], out.ScanLine(5)[2]);
+  greyFile.Grayscale = true;
+  ASSERT_TRUE(greyFile.DecodeToBitmap(out));
+  ASSERT_EQ(out.PixelFormat(), pf8bit);
+  ASSERT_EQ(out.Palette().size(), 256u);
+  EXPECT_EQ(out.Palette()[77], (TRGBQuad{77, 77, 77, 0}));
+
+  TJPEGImage colour;
+  colour.LoadFromBytes(EncodedGradient(64, 64));
+  colour.PixelFormat8 = true;
+  for (int dither : {jdOrdered, jdFloydSteinberg, jdNone}) {
+    ASSERT_TRUE(colour.DecodeToBitmap(out, {}, dither));
+    EXPECT_EQ(out.PixelFormat(), pf8bit);
+    EXPECT_LE(out.Palette().size(), static_cast<size_t>(kJpegQuantColors));
+    EXPECT_GT(out.Palette().size(), 16u);
+    const TRGBQuad corner = out.Palette()[out.ScanLine(0)[0]];
+    EXPECT_GT(corner.Red, 150);  // the gradient is red throughout
+  }
+}
+
+TEST(JpegDecode, ProgressiveFilesDecodeAndShowEachScan) {
+  TBitmap source;
+  MakeGradient(source, 80, 60);
+  TJpegEncodeOptions o;
+  o.Setting = 1;
+  const std::vector<uint8_t> baseline = EncodeJpegBitmap(source, o);
+  o.Progressive = true;
+  TJPEGImage image;
+  image.LoadFromBytes(EncodeJpegBitmap(source, o));
+  ASSERT_NE(image.Data(), baseline);
+  TBitmap plain, shown;
+  ASSERT_TRUE(image.DecodeToBitmap(plain));
+  EXPECT_LE(MaxDifference(source, plain), 3);
+
+  image.ProgressiveDisplay = true;
+  int hundreds = 0, calls = 0, last = -1;
+  ASSERT_TRUE(image.DecodeToBitmap(shown, [&](int percent) {
+    ++calls;
+    if (percent == 100) ++hundreds;
+    last = percent;
+  }));
+  EXPECT_GT(hundreds, 1);  // one full pass per scan shown
+  EXPECT_EQ(last, 100);
+  EXPECT_EQ(MaxDifference(plain, shown), 0);
+  EXPECT_GE(calls, hundreds);
+
+  // Scan by scan into 8-bit output: the quantiser exists in buffered-image mode too.
+  image.PixelFormat8 = true;
+  TBitmap quantized;
+  ASSERT_TRUE(image.DecodeToBitmap(quantized, {}, jdFloydSteinberg));
+  EXPECT_EQ(quantized.PixelFormat(), pf8bit);
+  EXPECT_GT(quantized.Palette().size(), 16u);
+}
+
+TEST(JpegDecode, AbortFromProgressEndsQuietly) {
+  TJPEGImage image;
+  image.LoadFromBytes(EncodedGradient(64, 200));
+  TBitmap out;
+  int last = -1;
+  EXPECT_FALSE(image.DecodeToBitmap(out, [&](int percent) {
+    last = percent;
+    if (percent >= 10) throw EJpegAbort();
+  }));
+  EXPECT_GE(last, 10);
+  EXPECT_LT(last, 20);  // stopped at the first report past 10%
+  EXPECT_EQ(out.Height(), 200);
+}
+
+// Standard tables (natural order) and the zig-zag order DQT segments use.
+constexpr std::array<int, 64> kStdLuminance = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
+    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
+    81, 104, 113, 92, 49, 64,  78,  87,  103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int, 64> kStdChrominance = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr std::array<int, 64> kZigZag = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The 8-bit tables of the DQT segments, by table id.
+std::array<std::vector<int>, 4> QuantTables(const std::vector<uint8_t>& jpeg) {
+  std::array<std::vector<int>, 4> tables;
+  size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const uint8_t marker = jpeg[at + 1];
+    const size_t length = (jpeg[at + 2] << 8) | jpeg[at + 3];
+    if (marker == 0xDB) {
+      size_t p = at + 4;
+      while (p < at + 2 + length) {
+        const int id = jpeg[p] & 0x0F;
+        EXPECT_EQ(jpeg[p] >> 4, 0);  // 8-bit entries: baseline
+        tables[id].assign(jpeg.begin() + static_cast<long>(p) + 1, jpeg.begin() + static_cast<long>(p) + 65);
+        p += 65;
+      }
+    }
+    if (marker == 0xDA) break;
+    at += 2 + length;
+  }
+  return tables;
+}
+
+TEST(JpegEncode, QuantTablesFollowTheLinearScale) {
+  for (int setting : {1, 100, 200, 255, 500}) {
+    SCOPED_TRACE(setting);
+    TJpegEncodeOptions o;
+    o.Setting = setting;
+    const auto tables = QuantTables(EncodedGradient(16, 16, o));
+    ASSERT_EQ(tables[0].size(), 64u);
+    ASSERT_EQ(tables[1].size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+      const int natural = kZigZag[i];
+      const auto scaled = [&](int base) { return std::clamp((base * setting + 50) / 100, 1, 255); };
+      EXPECT_EQ(tables[0][i], scaled(kStdLuminance[natural])) << i;
+      EXPECT_EQ(tables[1][i], scaled(kStdChrominance[natural])) << i;
+    }
+  }
+}
+
+TEST(JpegEncode, SamplingAndJfifFollowTheOptions) {
+  // SOF0 component 1 sampling byte: 0x11 without subsampling, 0x22 with it.
+  for (bool subsample : {false, true}) {
+    TJpegEncodeOptions o;
+    o.Subsample = subsample;
+    const auto bytes = EncodedGradient(32, 32, o);
+    ASSERT_GT(bytes.size(), 20u);
+    EXPECT_EQ(bytes[2], 0xFF);
+    EXPECT_EQ(bytes[3], 0xE0);  // JFIF APP0 first
+    size_t at = 2;
+    while (at + 4 < bytes.size() && !(bytes[at] == 0xFF && (bytes[at + 1] == 0xC0 || bytes[at + 1] == 0xC2)))
+      at += 2 + ((bytes[at + 2] << 8) | bytes[at + 3]);
+    ASSERT_LT(at + 11, bytes.size());
+    EXPECT_EQ(bytes[at + 11], subsample ? 0x22 : 0x11);
+  }
+}
+
+TEST(JpegEncode, FailureLeavesTheDataAsItWas) {
+  TJPEGImage image;
+  image.LoadFromBytes({1, 2, 3});
+  // An empty source bitmap is libjpeg's JERR_EMPTY_IMAGE.
+  try {
+    image.EncodeBitmap(false, true, 0, 48, true);
+    FAIL() << "no error";
+  } catch (const EJpegError& e) {
+    EXPECT_EQ(e.Code(), 32);
+    EXPECT_STREQ(e.what(), "JPEG error #32");
+  }
+  EXPECT_EQ(image.Data(), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(LastJpegError(), 32);
+
+  MakeGradient(image.SourceBitmap(), 8, 8);
+  image.Grayscale = true;
+  image.ProgressiveEncoding = true;
+  image.EncodeBitmap(false, true, 0, 48, true);
+  const TJpegHeader h = image.ReadJpegHeader();
+  EXPECT_EQ(h.Depth, 8);
+  EXPECT_TRUE(h.Progressive);
+}
+
+TEST(JpegEncode, PalettePicturesAreEncodedAsColour) {
+  TBitmap source;
+  MakeGradient(source, 16, 16);
+  source.SetPixelFormat(pf8bit);
+  TJPEGImage image;
+  image.SourceBitmap().Assign(source);
+  image.EncodeBitmap(false, true, 0, 1, true);
+  TBitmap out;
+  ASSERT_TRUE(image.DecodeToBitmap(out));
+  source.SetPixelFormat(pf24bit);
+  EXPECT_LE(MaxDifference(source, out), 6);
+}
+
+// Hostile data: each case is an error with the listed code, never a crash.
+TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
+  const std::vector<uint8_t> good = EncodedGradient(64, 64);
+  const std::vector<uint8_t> goodProgressive = [] {
+    TJpegEncodeOptions o;
+    o.Progressive = true;
+    return EncodedGradient(64, 64, o);
+  }();
+  auto cut = [](const std::vector<uint8_t>& b, size_t n) { return std::vector<uint8_t>(b.begin(), b.begin() + n); };
+  std::vector<uint8_t> badSof = good;
+  // Zero height in the frame header.
+  for (size_t i = 2; i + 8 < badSof.size(); ++i)
+    if (badSof[i] == 0xFF && badSof[i + 1] == 0xC0) {
+      badSof[i + 5] = 0;
+      badSof[i + 6] = 0;
+      break;
+    }
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int code;
+  } cases[] = {
+      {"empty", {}, kJpegErrNoHeader},
+      {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, kJpegErrNoHeader},
+      {"SOI only", {0xFF, 0xD8}, kJpegErrNoHeader},
+      {"cut in the header", cut(good, 100), kJpegErrNoHeader},
+      {"zero height", badSof, kJpegErrNoHeader},
+      {"cut in the scan", cut(good, good.size() / 2), 43},  // JERR_INPUT_EOF
+      {"progressive cut in a scan", cut(goodProgressive, goodProgressive.size() * 2 / 3), 43},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJPEGImage image;
+    image.LoadFromBytes(c.bytes);
+    TBitmap out;
+    try {
+      image.DecodeToBitmap(out);
+      FAIL() << "no error";
+    } catch (const EJpegError& e) {
+      EXPECT_EQ(e.Code(), c.code);
+      EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(c.code));
+      EXPECT_EQ(LastJpegError(), c.code);
+    }
+  }
+  // A successful load clears the last error.
+  TJPEGImage image;
+  image.LoadFromBytes(good);
+  TBitmap out;
+  ASSERT_TRUE(image.DecodeToBitmap(out));
+  EXPECT_EQ(LastJpegError(), 0);
+}
+
+TEST(JpegDecode, FlippedBytesNeverCrash) {
+  const std::vector<uint8_t> good = EncodedGradient(48, 40);
+  for (size_t at = 2; at < good.size(); at += 7) {
+    std::vector<uint8_t> bytes = good;
+    bytes[at] ^= 0x5A;
+    TJPEGImage image;
+    image.LoadFromBytes(bytes);
+    TBitmap out;
+    try {
+      image.DecodeToBitmap(out);
+      EXPECT_GT(out.Width(), 0);
+    } catch (const EJpegError& e) {
+      EXPECT_GT(e.Code(), 0);
+    } catch (const EPictureTooLarge&) {
+    }
+  }
+}
+
+TEST(JpegReader, ImglibOpensJpegFiles) {
+  ImgInit();
+  RegisterJpegReader();
+  TJpegEncodeOptions grey;
+  grey.Grayscale = true;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* hint;
+    int32_t width, height;
+    int bits;
+  } cases[] = {
+      {EncodedGradient(21, 13), "JPG", 21, 13, 24},
+      {EncodedGradient(21, 13, grey), "jpeg", 21, 13, 8},
+      {ReadWholeFile(kFixtures / "camera-exif-8x8.jpg"), nullptr, 8, 8, 24},
+  };
+  for (const auto& c : cases) {
+    ImgHandle h = ImgOpenMem(c.bytes.data(), c.bytes.size(), c.hint);
+    ASSERT_TRUE(h) << ImgGetStatusText();
+    TImgInfo info;
+    uint32_t flags = 0;
+    ASSERT_TRUE(ImgGetInfoStruct(h, info, flags));
+    EXPECT_EQ(info.Width, c.width);
+    EXPECT_EQ(info.Height, c.height);
+    EXPECT_EQ(ImgDepth(info), c.bits);
+    EXPECT_EQ(ImgFormatName(h), "JPEG");
+  }
+  const std::vector<uint8_t> cutFile(cases[0].bytes.begin(), cases[0].bytes.end() - 20);
+  EXPECT_FALSE(ImgOpenMem(cutFile.data(), cutFile.size(), "JPG"));
+  EXPECT_EQ(ImgGetStatusText(), "JPEG error #43");
+}
+
+TEST(JpegImage, StreamsCarryTheBytesFromThePosition) {
+  TMemoryStream in(std::vector<uint8_t>{9, 9, 0xFF, 0xD8, 0xFF});
+  in.SetPosition(2);
+  TJPEGImage image;
+  image.LoadFromStream(in);
+  EXPECT_EQ(image.Data(), (std::vector<uint8_t>{0xFF, 0xD8, 0xFF}));
+  TMemoryStream out;
+  image.SaveToStream(out);
+  EXPECT_EQ(std::vector<uint8_t>(out.Bytes().begin(), out.Bytes().end()), image.Data());
+}
+
+}  // namespace
+}  // namespace kelvra
