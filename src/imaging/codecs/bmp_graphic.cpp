@@ -1,0 +1,46 @@
+#include "imaging/codecs/bmp_graphic.h"
+
+#include "imaging/codecs/bmp_fallback.h"
+#include "imaging/codecs/gbm_formats.h"
+
+namespace kelvra {
+
+void TBmpGraphic::ReadImage(TStream& stream, int) {
+  TStream& from = StreamFromStart(stream, stream_);
+  try {
+    const GBM gbm = GbmReadPicture(*this, from, CodecFileName(), ReadOptions());
+    // OS/2 1.x and short headers carry no resolution: those keep the screen's.
+    if (gbm.priv.BmpHasResolution) {
+      SetXDensity(PelsPerMeterToDpi(gbm.priv.BmpXPelsPerMeter));
+      SetYDensity(PelsPerMeterToDpi(gbm.priv.BmpYPelsPerMeter));
+    }
+  } catch (const std::exception&) {
+    ReadBmpFallback(from, *this);
+  }
+  stream_.Clear();
+}
+
+void TBmpGraphic::SaveToStream(TStream& stream) {
+  if (Empty()) throw EGbmError(std::string(kGbmWriteFailed));
+  std::vector<uint8_t> table;
+  if (ImageFormat() != dfTrueColor)
+    for (const TRGBQuad& q : Palette().Used()) table.insert(table.end(), {q.Blue, q.Green, q.Red, 0});
+  try {
+    gbm::BmpWriteLayout(stream, Width(), Height(), DibFormatBits(ImageFormat()), Store().XPelsPerMeter,
+                        Store().YPelsPerMeter, table, Bits());
+  } catch (const gbm::GbmFail&) {
+    throw EGbmError(std::string(kGbmWriteFailed));
+  }
+}
+
+void TBmpGraphic::ReadHeaderInfo(const std::filesystem::path& file) {
+  TFileStream in(file, TFileMode::fmOpenRead);
+  try {
+    TCodecGraphic::ReadHeaderInfo(file);
+  } catch (const EGbmError&) {
+    const BmpFallbackSize size = ReadBmpFallbackSize(in);
+    SetHeaderInfo(size.Width, size.Height, size.Bits);
+  }
+}
+
+}  // namespace kelvra
