@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "imaging/jpeg/compression_texts.h"
 #include "imaging/jpeg/half_jpeg.h"
 #include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/jpeg/jpeg_comment.h"
@@ -143,6 +144,33 @@ TEST(JpegComment, LongCommentsAreReplacedAndLengthsChecked) {
   const auto ok = SpliceJpegComment(minimal, "");
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, (std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0xFF, 0xFE, 0x00, 0x02}));
+}
+
+TEST(CompressionTexts, SizesRatioAndEditValues) {
+  EXPECT_EQ(FormatByteCount(1890000), "1,890,000 bytes");
+  EXPECT_EQ(FormatByteCount(999), "999 bytes");
+  EXPECT_EQ(FormatByteCount(1000), "1,000 bytes");
+  EXPECT_EQ(FormatByteCount(123456789012), "123,456,789,012 bytes");
+  EXPECT_EQ(CompressionTipText(1890000, 45000),
+            "Original file size: 1,890,000 bytes\nCompressed size: 45,000 bytes\nCompression ratio: 42.0 to 1");
+  EXPECT_EQ(CompressionRatioText(10, 4), "2.5 to 1");
+  EXPECT_EQ(CompressionRatioText(3, 7), "0.4 to 1");
+  EXPECT_FALSE(CompressionRatioText(100, 0));  // a failed encode has no size to divide by
+  EXPECT_FALSE(CompressionTipText(100, 0));
+
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {{"600", 500}, {"0", 1}, {"-5", 1}, {"a", 48}, {"", 48}, {"12x", 48}, {" 77 ", 77},
+               {"99999999999999999999", 500}, {"250", 250}};
+  for (const auto& c : cases) EXPECT_EQ(EditBoxValue(c.text, 48, 1, 500), c.expected) << c.text;
+
+  EXPECT_EQ(CompressionLayout(1280).Width, 1184);
+  EXPECT_EQ(CompressionLayout(1280).PreviewExtra, 208);
+  EXPECT_EQ(CompressionLayout(1280).TipExtra, 416);
+  EXPECT_EQ(CompressionLayout(1024).Width, 928);
+  EXPECT_EQ(CompressionLayout(1024).TipExtra, 160);
+  EXPECT_EQ(CompressionLayout(800).Width, 760);
 }
 
 }  // namespace
