@@ -333,11 +333,7 @@ bool InMainMenu(const TMenuItemDef& item) {
 
 std::span<const TMenuItemDef> ViewerMenuItems() { return kItems; }
 
-const TMenuItemDef* FindViewerMenuItem(std::string_view name) {
-  auto it = std::find_if(std::begin(kItems), std::end(kItems),
-                         [&](const TMenuItemDef& d) { return name == d.Name; });
-  return it == std::end(kItems) ? nullptr : &*it;
-}
+const TMenuItemDef* FindViewerMenuItem(std::string_view name) { return FindMenuItem(kItems, name); }
 
 std::vector<const TMenuItemDef*> DisabledViewerMenuItems() {
   std::vector<const TMenuItemDef*> out;

@@ -8,23 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/menu_table.h"
+
 namespace kelvra {
 
-enum class TMenuKind { Item, Check, Submenu, Separator };
-
-struct TMenuItemDef {
-  const char* Name;      // object name; separators are N1, N2, ...
-  const char* Caption;   // with its & accelerator
-  const char* Parent;    // "MainMenu", "MainMenuPopup", "CloseMenu" or a submenu's name
-  const char* ShortCut;  // in Qt's portable key text ("Ctrl+Shift+C", "PgDown"); "" for none
-  bool EnabledNow;       // false: the command comes with later work
-  TMenuKind Kind = TMenuKind::Item;
-  // Items of the pop-up that stand for an item of the main menu share its command
-  // (and its check mark): the name of that item, or "" for the pop-up's own items.
-  const char* SameAs = "";
-};
-
-inline constexpr const char* kMainMenu = "MainMenu";
 inline constexpr const char* kMainMenuPopup = "MainMenuPopup";
 inline constexpr const char* kCloseMenu = "CloseMenu";
 

@@ -114,11 +114,7 @@ constexpr const char* kSlideMenu[] = {"mnuInstantSlideshow", "mnuSlideAlbumAdd",
 
 std::span<const TMenuItemDef> ExplorerMenuItems() { return kItems; }
 
-const TMenuItemDef* FindExplorerMenuItem(std::string_view name) {
-  const auto* it = std::find_if(std::begin(kItems), std::end(kItems),
-                                [name](const TMenuItemDef& d) { return name == d.Name; });
-  return it == std::end(kItems) ? nullptr : it;
-}
+const TMenuItemDef* FindExplorerMenuItem(std::string_view name) { return FindMenuItem(kItems, name); }
 
 std::span<const char* const> ExplorerViewMenuItems() { return kViewMenu; }
 std::span<const char* const> ExplorerSlideMenuItems() { return kSlideMenu; }

@@ -1,4 +1,4 @@
-// The explorer window's main menu as data, in the form of the viewer's menu table.
+// The explorer window's main menu as data.
 // The window builds its menus from it; items whose command comes with the listing
 // itself are there and disabled.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/viewer_menus.h"
+#include "platform/menu_table.h"
 
 namespace kelvra {
 

@@ -63,49 +63,12 @@ TFileForm::TFileForm(QWidget* parent) : QMainWindow(parent) {
 
 TFileForm::~TFileForm() = default;
 
-QAction* TFileForm::Item(const std::string& name) const {
-  auto it = items_.find(name);
-  return it == items_.end() ? nullptr : it->second;
-}
+QAction* TFileForm::Item(const std::string& name) const { return menus_.Item(name); }
 
-QMenu* TFileForm::Menu(const std::string& name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
-}
+QMenu* TFileForm::Menu(const std::string& name) const { return menus_.Menu(name); }
 
 void TFileForm::BuildMenus() {
-  for (const TMenuItemDef& d : ExplorerMenuItems()) {
-    const bool onBar = std::string_view(d.Parent) == kMainMenu;
-    QMenu* parentMenu = onBar ? nullptr : Menu(d.Parent);
-    const QString caption = QString::fromUtf8(d.Caption);
-    QAction* a = nullptr;
-    switch (d.Kind) {
-      case TMenuKind::Separator:
-        a = parentMenu->addSeparator();
-        break;
-      case TMenuKind::Submenu: {
-        auto* m = new QMenu(caption, this);
-        m->setObjectName(d.Name);
-        menus_[d.Name] = m;
-        a = m->menuAction();
-        if (onBar)
-          menuBar()->addMenu(m);
-        else
-          parentMenu->addMenu(m);
-        break;
-      }
-      case TMenuKind::Item:
-      case TMenuKind::Check:
-        a = new QAction(caption, this);
-        a->setCheckable(d.Kind == TMenuKind::Check);
-        if (*d.ShortCut) a->setShortcut(QKeySequence(QString::fromLatin1(d.ShortCut), QKeySequence::PortableText));
-        parentMenu->addAction(a);
-        break;
-    }
-    a->setObjectName(d.Name);
-    a->setEnabled(d.EnabledNow);
-    items_[d.Name] = a;
-  }
+  menus_.Build(*this, ExplorerMenuItems(), {});
 
   // The view styles exclude each other.
   auto* styles = new QActionGroup(this);
@@ -118,27 +81,8 @@ void TFileForm::BuildMenus() {
     auto* m = new QMenu(this);
     m->setObjectName(menuName);
     for (const char* name : names) m->addAction(Item(name));
-    menus_[menuName] = m;
+    menus_.AddMenu(menuName, m);
   }
-}
-
-QAction* TFileForm::ToolButton(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
-                               const QIcon& icon, const char* runs) {
-  auto* a = new QAction(icon, caption, bar);
-  a->setObjectName(name);
-  a->setToolTip(hint);
-  QAction* target = *runs ? Item(runs) : nullptr;
-  a->setEnabled(target && target->isEnabled());
-  if (target) {
-    a->setCheckable(target->isCheckable());
-    a->setChecked(target->isChecked());
-    connect(a, &QAction::triggered, target, [target] { target->trigger(); });
-    connect(target, &QAction::toggled, a, &QAction::setChecked);
-    connect(target, &QAction::changed, a, [a, target] { a->setEnabled(target->isEnabled()); });
-  }
-  bar->addAction(a);
-  items_[name] = a;
-  return a;
 }
 
 void TFileForm::DropDown(QAction* button, QMenu* menu) {
@@ -160,18 +104,18 @@ void TFileForm::BuildBars() {
   toolBar1_ = new QToolBar(central);
   toolBar1_->setObjectName("ToolBar1");
   toolBar1_->setMovable(false);
-  ToolButton(toolBar1_, "btnBack", "Back", "Back", icon(QStyle::SP_ArrowBack), "mnuBack");
-  ToolButton(toolBar1_, "btnNext", "Next", "Next", icon(QStyle::SP_ArrowForward), "mnuNext");
-  ToolButton(toolBar1_, "btnUp", "Up", "Up one level", icon(QStyle::SP_FileDialogToParent), "mnuUp");
+  menus_.AddToolButton(*toolBar1_, "btnBack", "Back", "Back", icon(QStyle::SP_ArrowBack), "mnuBack");
+  menus_.AddToolButton(*toolBar1_, "btnNext", "Next", "Next", icon(QStyle::SP_ArrowForward), "mnuNext");
+  menus_.AddToolButton(*toolBar1_, "btnUp", "Up", "Up one level", icon(QStyle::SP_FileDialogToParent), "mnuUp");
   toolBar1_->addSeparator();
-  ToolButton(toolBar1_, "btnOpenX", "Open", "Open", icon(QStyle::SP_DialogOpenButton), "");
-  ToolButton(toolBar1_, "btnCopy", "Copy", "Copy/move", icon(QStyle::SP_FileLinkIcon), "mnuFCopy");
-  ToolButton(toolBar1_, "btnDelete", "Delete", "Recycle/delete", icon(QStyle::SP_TrashIcon), "mnuFDelete");
-  ToolButton(toolBar1_, "btnInfo", "Info", "File info", icon(QStyle::SP_MessageBoxInformation), "mnuInfo");
+  menus_.AddToolButton(*toolBar1_, "btnOpenX", "Open", "Open", icon(QStyle::SP_DialogOpenButton), "");
+  menus_.AddToolButton(*toolBar1_, "btnCopy", "Copy", "Copy/move", icon(QStyle::SP_FileLinkIcon), "mnuFCopy");
+  menus_.AddToolButton(*toolBar1_, "btnDelete", "Delete", "Recycle/delete", icon(QStyle::SP_TrashIcon), "mnuFDelete");
+  menus_.AddToolButton(*toolBar1_, "btnInfo", "Info", "File info", icon(QStyle::SP_MessageBoxInformation), "mnuInfo");
   toolBar1_->addSeparator();
-  DropDown(ToolButton(toolBar1_, "btnSlides", "Slides", "Slides", icon(QStyle::SP_MediaPlay), ""),
+  DropDown(menus_.AddToolButton(*toolBar1_, "btnSlides", "Slides", "Slides", icon(QStyle::SP_MediaPlay), ""),
            Menu("SlideSubMenu"));
-  DropDown(ToolButton(toolBar1_, "btnViews", "Views", "Views", icon(QStyle::SP_FileDialogDetailedView), ""),
+  DropDown(menus_.AddToolButton(*toolBar1_, "btnViews", "Views", "Views", icon(QStyle::SP_FileDialogDetailedView), ""),
            Menu("ViewMenu"));
   toolBar1_->addSeparator();
 
@@ -207,9 +151,9 @@ void TFileForm::BuildBars() {
   toolBar2_->setObjectName("ToolBar2");
   toolBar2_->setMovable(false);
   toolBar2_->setIconSize(QSize(18, 18));
-  ToolButton(toolBar2_, "btnTree", "Tree", "Folder tree", icon(QStyle::SP_DirIcon), "mnuFolderTree");
-  ToolButton(toolBar2_, "btnMarks", "Marks", "Visited folders", icon(QStyle::SP_FileDialogListView), "mnuHistory");
-  ToolButton(toolBar2_, "btnRecent", "Recent", "Recent folders", icon(QStyle::SP_DirLinkIcon), "mnuRecent");
+  menus_.AddToolButton(*toolBar2_, "btnTree", "Tree", "Folder tree", icon(QStyle::SP_DirIcon), "mnuFolderTree");
+  menus_.AddToolButton(*toolBar2_, "btnMarks", "Marks", "Visited folders", icon(QStyle::SP_FileDialogListView), "mnuHistory");
+  menus_.AddToolButton(*toolBar2_, "btnRecent", "Recent", "Recent folders", icon(QStyle::SP_DirLinkIcon), "mnuRecent");
   toolsRow->addWidget(toolBar2_);
   lookBox_ = new QComboBox(panelTools_);
   lookBox_->setObjectName("LookBox");

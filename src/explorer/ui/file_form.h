@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/qt/menu_builder.h"
 #include "explorer/econtrols8900.h"
 #include "platform/window_bounds.h"
 
@@ -68,8 +69,6 @@ class TFileForm : public QMainWindow {
   void BuildBars();
   void BuildStatusBar();
   void ConnectCommands();
-  QAction* ToolButton(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
-                      const QIcon& icon, const char* runs);
   void DropDown(QAction* button, QMenu* menu);
   void ShowToolBar(bool on);
   void ShowButtonText(bool on);
@@ -78,8 +77,7 @@ class TFileForm : public QMainWindow {
   void SetTreeWidth(int width);
   void SetListStyle(int style);
 
-  std::map<std::string, QAction*> items_;
-  std::map<std::string, QMenu*> menus_;
+  TMenuSet menus_;
 
   QToolBar* toolBar1_ = nullptr;
   QToolBar* toolBar2_ = nullptr;

@@ -90,88 +90,15 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
 
 TWebForm::~TWebForm() = default;
 
-QAction* TWebForm::Item(const std::string& name) const {
-  auto it = items_.find(name);
-  return it == items_.end() ? nullptr : it->second;
-}
+QAction* TWebForm::Item(const std::string& name) const { return menus_.Item(name); }
 
-QMenu* TWebForm::Menu(const std::string& name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
-}
+QMenu* TWebForm::Menu(const std::string& name) const { return menus_.Menu(name); }
 
 void TWebForm::BuildMenus() {
-  for (const char* popup : {kMainMenuPopup, kCloseMenu}) {
-    auto* m = new QMenu(this);
-    m->setObjectName(popup);
-    menus_[popup] = m;
-  }
-  for (const TMenuItemDef& d : ViewerMenuItems()) {
-    const bool onBar = std::string_view(d.Parent) == kMainMenu;
-    QMenu* parentMenu = onBar ? nullptr : Menu(d.Parent);
-    const QString caption = QString::fromUtf8(d.Caption);
-    QAction* a = nullptr;
-    switch (d.Kind) {
-      case TMenuKind::Separator:
-        a = parentMenu->addSeparator();
-        break;
-      case TMenuKind::Submenu: {
-        auto* m = new QMenu(caption, this);
-        m->setObjectName(d.Name);
-        menus_[d.Name] = m;
-        a = m->menuAction();
-        if (onBar)
-          menuBar()->addMenu(m);
-        else
-          parentMenu->addMenu(m);
-        break;
-      }
-      case TMenuKind::Item:
-      case TMenuKind::Check:
-        a = new QAction(caption, this);
-        a->setCheckable(d.Kind == TMenuKind::Check);
-        if (onBar)
-          menuBar()->addAction(a);
-        else
-          parentMenu->addAction(a);
-        // Keys of the main menu work while the menu bar is hidden too.
-        if (*d.ShortCut) {
-          a->setShortcut(QKeySequence(QString::fromLatin1(d.ShortCut), QKeySequence::PortableText));
-          addAction(a);
-        }
-        break;
-    }
-    a->setObjectName(d.Name);
-    a->setEnabled(d.EnabledNow);
-    items_[d.Name] = a;
-
-    if (QAction* target = *d.SameAs ? Item(d.SameAs) : nullptr) {
-      connect(a, &QAction::triggered, target, [target] { target->trigger(); });
-      if (target->isCheckable()) {
-        a->setChecked(target->isChecked());
-        connect(target, &QAction::toggled, a, &QAction::setChecked);
-      }
-    }
-  }
+  menus_.Build(*this, ViewerMenuItems(), {kMainMenuPopup, kCloseMenu});
   for (const char* top : kTopItems)
     if (QMenu* m = Menu(top))
       connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenuStates(PopupContext(TPopupSource::MenuBar)); });
-}
-
-QAction* TWebForm::ToolButton(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
-                              const QIcon& icon, const char* runs) {
-  auto* a = new QAction(icon, caption, bar);
-  a->setObjectName(name);
-  a->setToolTip(hint);
-  QAction* target = *runs ? Item(runs) : nullptr;
-  a->setEnabled(target && target->isEnabled());
-  if (target) {
-    connect(a, &QAction::triggered, target, [target] { target->trigger(); });
-    connect(target, &QAction::changed, a, [a, target] { a->setEnabled(target->isEnabled()); });
-  }
-  bar->addAction(a);
-  items_[name] = a;
-  return a;
 }
 
 void TWebForm::BuildBars() {
@@ -192,26 +119,26 @@ void TWebForm::BuildBars() {
   toolBar1_ = new QToolBar(panelTool_);
   toolBar1_->setObjectName("ToolBar1");
   toolBar1_->setMovable(false);
-  ToolButton(toolBar1_, "btnOpen", "Open", "Open image file", icon(QStyle::SP_DialogOpenButton), "mnuOpenV");
-  ToolButton(toolBar1_, "btnSave", "Save", "Save as", icon(QStyle::SP_DialogSaveButton), "mnuSave");
-  ToolButton(toolBar1_, "btnPrint", "Print", "Print", GlyphIcon("P", QColor(90, 110, 140)), "mnuPrint");
-  ToolButton(toolBar1_, "btnExplore", "Explore", "Explore", icon(QStyle::SP_DirOpenIcon), "mnuExplore");
+  menus_.AddToolButton(*toolBar1_, "btnOpen", "Open", "Open image file", icon(QStyle::SP_DialogOpenButton), "mnuOpenV");
+  menus_.AddToolButton(*toolBar1_, "btnSave", "Save", "Save as", icon(QStyle::SP_DialogSaveButton), "mnuSave");
+  menus_.AddToolButton(*toolBar1_, "btnPrint", "Print", "Print", GlyphIcon("P", QColor(90, 110, 140)), "mnuPrint");
+  menus_.AddToolButton(*toolBar1_, "btnExplore", "Explore", "Explore", icon(QStyle::SP_DirOpenIcon), "mnuExplore");
   toolBar1_->addSeparator();
-  ToolButton(toolBar1_, "btnUndo", "Undo", "Undo", icon(QStyle::SP_ArrowBack), "mnuUndo");
-  ToolButton(toolBar1_, "btnCopy", "Copy", "Copy/move", icon(QStyle::SP_FileLinkIcon), "mnuFCopy");
-  ToolButton(toolBar1_, "btnTrash", "Delete", "Delete/recycle", icon(QStyle::SP_TrashIcon), "mnuRecycle");
+  menus_.AddToolButton(*toolBar1_, "btnUndo", "Undo", "Undo", icon(QStyle::SP_ArrowBack), "mnuUndo");
+  menus_.AddToolButton(*toolBar1_, "btnCopy", "Copy", "Copy/move", icon(QStyle::SP_FileLinkIcon), "mnuFCopy");
+  menus_.AddToolButton(*toolBar1_, "btnTrash", "Delete", "Delete/recycle", icon(QStyle::SP_TrashIcon), "mnuRecycle");
   toolBar1_->addSeparator();
-  ToolButton(toolBar1_, "btnRotateCounter", "Left", "Rotate counter-clockwise", GlyphIcon(QString::fromUtf8("\u21ba"), QColor(70, 130, 90)), "mnuRotate270");
-  ToolButton(toolBar1_, "btnRotate", "Right", "Rotate clockwise", GlyphIcon(QString::fromUtf8("\u21bb"), QColor(70, 130, 90)), "mnuRotate90");
-  ToolButton(toolBar1_, "btnMirrorHorz", "Mirror", "Flip horizontal", GlyphIcon(QString::fromUtf8("\u2194"), QColor(70, 130, 90)), "mnuMirrorHorz");
-  ToolButton(toolBar1_, "btnMirrorVert", "Flip", "Flip vertical", GlyphIcon(QString::fromUtf8("\u2195"), QColor(70, 130, 90)), "mnuMirrorVert");
+  menus_.AddToolButton(*toolBar1_, "btnRotateCounter", "Left", "Rotate counter-clockwise", GlyphIcon(QString::fromUtf8("\u21ba"), QColor(70, 130, 90)), "mnuRotate270");
+  menus_.AddToolButton(*toolBar1_, "btnRotate", "Right", "Rotate clockwise", GlyphIcon(QString::fromUtf8("\u21bb"), QColor(70, 130, 90)), "mnuRotate90");
+  menus_.AddToolButton(*toolBar1_, "btnMirrorHorz", "Mirror", "Flip horizontal", GlyphIcon(QString::fromUtf8("\u2194"), QColor(70, 130, 90)), "mnuMirrorHorz");
+  menus_.AddToolButton(*toolBar1_, "btnMirrorVert", "Flip", "Flip vertical", GlyphIcon(QString::fromUtf8("\u2195"), QColor(70, 130, 90)), "mnuMirrorVert");
   toolBar1_->addSeparator();
-  ToolButton(toolBar1_, "btnFit", "Fit", "Fit to window", icon(QStyle::SP_TitleBarMaxButton), "mnuFitWindow1");
-  ToolButton(toolBar1_, "btnFullScreen", "Full", "Full screen", icon(QStyle::SP_DesktopIcon), "mnuFullScrn");
-  ToolButton(toolBar1_, "btnInfo", "Info", "Info", icon(QStyle::SP_MessageBoxInformation), "mnuImageInfo");
-  ToolButton(toolBar1_, "btnAlbum", "Album", "Slide Album", icon(QStyle::SP_FileDialogContentsView), "mnuSlideAlbum");
+  menus_.AddToolButton(*toolBar1_, "btnFit", "Fit", "Fit to window", icon(QStyle::SP_TitleBarMaxButton), "mnuFitWindow1");
+  menus_.AddToolButton(*toolBar1_, "btnFullScreen", "Full", "Full screen", icon(QStyle::SP_DesktopIcon), "mnuFullScrn");
+  menus_.AddToolButton(*toolBar1_, "btnInfo", "Info", "Info", icon(QStyle::SP_MessageBoxInformation), "mnuImageInfo");
+  menus_.AddToolButton(*toolBar1_, "btnAlbum", "Album", "Slide Album", icon(QStyle::SP_FileDialogContentsView), "mnuSlideAlbum");
   toolBar1_->addSeparator();
-  ToolButton(toolBar1_, "btnHelp", "Help", "Help", GlyphIcon("?", QColor(52, 101, 164)), "mnuHelpContents");
+  menus_.AddToolButton(*toolBar1_, "btnHelp", "Help", "Help", GlyphIcon("?", QColor(52, 101, 164)), "mnuHelpContents");
   toolRow->addWidget(toolBar1_);
   column->addWidget(panelTool_);
 
@@ -222,9 +149,9 @@ void TWebForm::BuildBars() {
   toolBar2_->setObjectName("ToolBar2");
   toolBar2_->setMovable(false);
   toolBar2_->setIconSize(QSize(kSmallIcon, kSmallIcon));
-  ToolButton(toolBar2_, "btnPrevImage", "Previous", "Previous bookmark", icon(QStyle::SP_ArrowLeft), "mnuPrevImage1");
-  ToolButton(toolBar2_, "btnNextImage", "Next", "Next bookmark", icon(QStyle::SP_ArrowRight), "mnuNextImage1");
-  QAction* bookmarks = ToolButton(toolBar2_, "btnBookmarks", "Bookmarks", "Bookmarks",
+  menus_.AddToolButton(*toolBar2_, "btnPrevImage", "Previous", "Previous bookmark", icon(QStyle::SP_ArrowLeft), "mnuPrevImage1");
+  menus_.AddToolButton(*toolBar2_, "btnNextImage", "Next", "Next bookmark", icon(QStyle::SP_ArrowRight), "mnuNextImage1");
+  QAction* bookmarks = menus_.AddToolButton(*toolBar2_, "btnBookmarks", "Bookmarks", "Bookmarks",
                                   icon(QStyle::SP_FileDialogListView), "");
   bookmarks->setEnabled(true);
   bookmarks->setMenu(Menu("mnuBookmarks"));
@@ -273,18 +200,18 @@ void TWebForm::BuildBars() {
   sideBar_->setMovable(false);
   sideBar_->setIconSize(QSize(24, 24));
   const QColor tone(52, 101, 164), colour(196, 90, 40), filter(110, 80, 150);
-  ToolButton(sideBar_, "btnAutoContrast", "Contrast", "Improve contrast", GlyphIcon("C", tone), "mnuAutoContrast");
-  ToolButton(sideBar_, "btnAutoGamma", "Gamma", "Improve midtones (gamma)", GlyphIcon(QString::fromUtf8("\u03b3"), tone), "mnuAutoGamma");
-  ToolButton(sideBar_, "btnAutoFlash", "Flash", "Improve exposure with simulated flash", GlyphIcon(QString::fromUtf8("\u26a1"), tone), "mnuAutoFlash");
-  ToolButton(sideBar_, "btnAutoWhite", "White", "Equalize and improve color balance", GlyphIcon("W", colour), "mnuAutoWhite");
-  ToolButton(sideBar_, "btnBoostSaturation", "Saturation", "Boost color saturation", GlyphIcon("S", colour), "");
-  ToolButton(sideBar_, "btnNaturalize", "Natural", "Make digital camera pictures more natural", GlyphIcon("N", colour), "");
+  menus_.AddToolButton(*sideBar_, "btnAutoContrast", "Contrast", "Improve contrast", GlyphIcon("C", tone), "mnuAutoContrast");
+  menus_.AddToolButton(*sideBar_, "btnAutoGamma", "Gamma", "Improve midtones (gamma)", GlyphIcon(QString::fromUtf8("\u03b3"), tone), "mnuAutoGamma");
+  menus_.AddToolButton(*sideBar_, "btnAutoFlash", "Flash", "Improve exposure with simulated flash", GlyphIcon(QString::fromUtf8("\u26a1"), tone), "mnuAutoFlash");
+  menus_.AddToolButton(*sideBar_, "btnAutoWhite", "White", "Equalize and improve color balance", GlyphIcon("W", colour), "mnuAutoWhite");
+  menus_.AddToolButton(*sideBar_, "btnBoostSaturation", "Saturation", "Boost color saturation", GlyphIcon("S", colour), "");
+  menus_.AddToolButton(*sideBar_, "btnNaturalize", "Natural", "Make digital camera pictures more natural", GlyphIcon("N", colour), "");
   sideBar_->addSeparator();
-  ToolButton(sideBar_, "btnClean", "Clean", "Clean and minimize blemishes", GlyphIcon("Cl", filter), "");
-  ToolButton(sideBar_, "btnSharpen", "Sharpen", "Improve sharpness", GlyphIcon("Sh", filter), "");
-  ToolButton(sideBar_, "btnRedEye", "Red eye", "Remove 'red eye'", GlyphIcon(QString::fromUtf8("\u25c9"), QColor(190, 40, 40)), "mnuRedEye1");
+  menus_.AddToolButton(*sideBar_, "btnClean", "Clean", "Clean and minimize blemishes", GlyphIcon("Cl", filter), "");
+  menus_.AddToolButton(*sideBar_, "btnSharpen", "Sharpen", "Improve sharpness", GlyphIcon("Sh", filter), "");
+  menus_.AddToolButton(*sideBar_, "btnRedEye", "Red eye", "Remove 'red eye'", GlyphIcon(QString::fromUtf8("\u25c9"), QColor(190, 40, 40)), "mnuRedEye1");
   sideBar_->addSeparator();
-  ToolButton(sideBar_, "btnHistogram", "Histogram", "Show image histogram", GlyphIcon("H", QColor(80, 80, 80)), "mnuHistogram1");
+  menus_.AddToolButton(*sideBar_, "btnHistogram", "Histogram", "Show image histogram", GlyphIcon("H", QColor(80, 80, 80)), "mnuHistogram1");
   sideColumn->addWidget(sideBar_);
   sideColumn->addStretch();
   row->addWidget(panelSide_);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/qt/menu_builder.h"
 #include "viewer/vcontrols8900.h"
 #include "viewer/viewer_menus.h"
 
@@ -97,16 +98,13 @@ class TWebForm : public QMainWindow {
   void BuildMenus();
   void BuildBars();
   void BuildStatusBar();
-  QAction* ToolButton(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
-                      const QIcon& icon, const char* runs);
   void ConnectCommands();
   void BarSwitch(bool TVControls8900::*field, bool on);
   void LayoutPathBox();
   void UpdateCheckMarks();
 
   TVControls8900& settings_;
-  std::map<std::string, QAction*> items_;
-  std::map<std::string, QMenu*> menus_;
+  TMenuSet menus_;
 
   TPix* sky95_ = nullptr;
   QScrollArea* scrollBox_ = nullptr;
