@@ -1,5 +1,7 @@
 #include "imaging/jpeg/jpeg_image.h"
 
+#include "imaging/jpeg/jpeg_comment.h"
+#include "imaging/jpeg/jpeg_settings.h"
 #include "platform/atomic_file.h"
 
 namespace kelvra {
@@ -55,6 +57,21 @@ void TJPEGImage::EncodeBitmap(bool subsample, bool optimize, int smoothing, int 
   o.Grayscale = Grayscale;
   o.Progressive = ProgressiveEncoding;
   data_ = EncodeJpegBitmap(source_, o);
+}
+
+void SaveJpegFile(const TBitmap& picture, const std::filesystem::path& file, bool grey, int32_t setting,
+                  bool progressive, const std::optional<std::string>& comment) {
+  TJpegEncodeOptions o;
+  o.Setting = ClampCompressionSetting(setting);
+  o.Grayscale = grey;
+  o.Progressive = progressive;
+  std::vector<uint8_t> bytes = EncodeJpegBitmap(picture, o);
+  if (comment) {
+    auto spliced = SpliceJpegComment(bytes, *comment);
+    if (!spliced) throw EJpegError(kJpegErrNoHeader);
+    bytes = std::move(*spliced);
+  }
+  WriteFileAtomically(file, bytes);
 }
 
 }  // namespace kelvra

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "imaging/bitmap.h"
@@ -57,5 +59,12 @@ class TJPEGImage {
   std::vector<uint8_t> data_;
   TBitmap source_;
 };
+
+// Save As JPEG ("JPG (JPEG 24-bit color)", or with grey "JPG (JPEG 8-bit gray)"): no
+// subsampling, optimised tables, float DCT, no smoothing, the setting clamped to 1..255,
+// the comment (when given) spliced after APP0. Written beside the file and renamed over
+// it; a failed encode or write throws and leaves the file as it was.
+void SaveJpegFile(const TBitmap& picture, const std::filesystem::path& file, bool grey, int32_t setting,
+                  bool progressive, const std::optional<std::string>& comment = std::nullopt);
 
 }  // namespace kelvra

@@ -11,6 +11,7 @@
 #include "imaging/jpeg/jpeg_reader.h"
 #include "jpeg_test_pictures.h"
 #include "platform/atomic_file.h"
+#include "support/temp_home.h"
 
 namespace kelvra {
 namespace {
@@ -395,6 +396,32 @@ TEST(JpegImage, StreamsCarryTheBytesFromThePosition) {
   TMemoryStream out;
   image.SaveToStream(out);
   EXPECT_EQ(std::vector<uint8_t>(out.Bytes().begin(), out.Bytes().end()), image.Data());
+}
+
+TEST(JpegSaveAs, WritesColourOrGreyWithTheCommentAndNeverAHalfFile) {
+  const auto dir = test::MakeTestDir("jpeg-save-as");
+  TBitmap picture;
+  MakeGradient(picture, 30, 20);
+  SaveJpegFile(picture, dir / "c.jpg", false, 400, true, std::string("note"));
+  auto bytes = ReadWholeFile(dir / "c.jpg");
+  TJpegHeader h = ReadJpegHeaderBytes(bytes);
+  EXPECT_EQ(h.Depth, 24);
+  EXPECT_TRUE(h.Progressive);
+  EXPECT_EQ(std::string(bytes.begin() + 24, bytes.begin() + 28), "note");
+  // 400 reaches the encoder as 255 (the first luminance entry 16 x 2.55).
+  TJpegEncodeOptions limit;
+  limit.Setting = 255;
+  limit.Progressive = true;
+  EXPECT_EQ(QuantTables(bytes)[0], QuantTables(EncodeJpegBitmap(picture, limit))[0]);
+
+  SaveJpegFile(picture, dir / "g.jpg", true, 48, false);
+  h = ReadJpegHeaderBytes(ReadWholeFile(dir / "g.jpg"));
+  EXPECT_EQ(h.Depth, 8);
+  EXPECT_FALSE(h.Progressive);
+
+  TBitmap empty;
+  EXPECT_THROW(SaveJpegFile(empty, dir / "c.jpg", false, 48, false), EJpegError);
+  EXPECT_EQ(ReadWholeFile(dir / "c.jpg"), bytes);
 }
 
 }  // namespace
