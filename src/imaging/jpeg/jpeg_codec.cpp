@@ -166,19 +166,23 @@ void ApplyOptions(TDecompressor& d, const TJpegDecodeOptions& o) {
   if (c.buffered_image && c.quantize_colors) c.enable_1pass_quant = TRUE;
 }
 
-void PrepareBitmap(TBitmap& bitmap, int32_t width, int32_t height, int bits) {
+void PrepareBitmap(TBitmap& bitmap, int32_t width, int32_t height, int bits, bool grey) {
   const PixelStore& s = bitmap.Store();
-  if (s.Width == width && s.Height == height && s.BitsPerPixel == bits && !s.Data.empty()) return;
-  PixelStore store;
-  store.Allocate(width, height, bits);
-  if (bits == 8) {
-    store.Palette.resize(256);
+  if (s.Width != width || s.Height != height || s.BitsPerPixel != bits || s.Data.empty()) {
+    PixelStore store;
+    store.Allocate(width, height, bits);
+    if (bits == 8) store.Palette.resize(256);
+    bitmap.AdoptStore(std::move(store));
+  }
+  // A reused bitmap may still carry the colours of an earlier picture.
+  if (grey) {
+    std::vector<TRGBQuad> palette(256);
     for (int i = 0; i < 256; ++i) {
       const auto v = static_cast<uint8_t>(i);
-      store.Palette[i] = TRGBQuad{v, v, v, 0};
+      palette[i] = TRGBQuad{v, v, v, 0};
     }
+    if (bitmap.Palette() != palette) bitmap.SetPalette(std::move(palette));
   }
-  bitmap.AdoptStore(std::move(store));
 }
 
 // The quantiser's colours become the palette (the map exists once an output pass is set up).
@@ -248,7 +252,7 @@ bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& o
   Check(Guarded(d.Err(), [&] { jpeg_calc_output_dimensions(&c); }));
   const bool paletted = c.out_color_space == JCS_GRAYSCALE || c.quantize_colors;
   PrepareBitmap(bitmap, static_cast<int32_t>(c.output_width), static_cast<int32_t>(c.output_height),
-                paletted ? 8 : 24);
+                paletted ? 8 : 24, c.out_color_space == JCS_GRAYSCALE);
 
   Check(Guarded(d.Err(), [&] { jpeg_start_decompress(&c); }));
   bool complete = true;

@@ -130,6 +130,13 @@ TEST(JpegDecode, GreyAndEightBitOutputUseAPalette) {
     const TRGBQuad corner = out.Palette()[out.ScanLine(0)[0]];
     EXPECT_GT(corner.Red, 150);  // the gradient is red throughout
   }
+  // Grey output into the same bitmap (same size) replaces the quantiser's colours.
+  TJPEGImage sameSizeGrey;
+  sameSizeGrey.LoadFromBytes(EncodedGradient(64, 64, grey));
+  sameSizeGrey.Grayscale = true;
+  ASSERT_TRUE(sameSizeGrey.DecodeToBitmap(out));
+  EXPECT_EQ(out.Palette().size(), 256u);
+  EXPECT_EQ(out.Palette()[200], (TRGBQuad{200, 200, 200, 0}));
 }
 
 TEST(JpegDecode, ProgressiveFilesDecodeAndShowEachScan) {
