@@ -58,6 +58,7 @@ GBM GbmReadPicture(TDibGraphic& picture, TStream& stream, std::string_view fileN
     palette.Count = static_cast<uint16_t>(1u << gbm.bpp);
     for (int i = 0; i < palette.Count; ++i) palette.Entries[i] = TRGBQuad{rgb[i].b, rgb[i].g, rgb[i].r, 0};
   }
+  if (stream.Size() < gbm_min_file_size(ft, gbm)) Raise(kGbmReadDataFailed);
   picture.NewImage(gbm.w, gbm.h, format, gbm.bpp < 24 ? &palette : nullptr, 0, 0);
   if (gbm_read_data(stream, ft, &gbm, picture.Bits()) != GBM_ERR_OK) {
     picture.FreeImage();

@@ -134,6 +134,15 @@ int gbm_read_header(std::string_view, TStream& fd, int ft, GBM* gbm, std::string
   });
 }
 
+uint64_t gbm_min_file_size(int ft, const GBM& gbm) {
+  switch (ft) {
+    case GBM_FT_BMP: return gbm::BmpMinFileSize(gbm);
+    case GBM_FT_PCX: return gbm::PcxMinFileSize(gbm);
+    case GBM_FT_TGA: return gbm::TgaMinFileSize(gbm);
+    default: return 0;
+  }
+}
+
 int gbm_read_palette(TStream& fd, int ft, GBM* gbm, GBMRGB* gbmrgb) {
   if (!ValidType(ft) || !gbm || !gbmrgb) return GBM_ERR_BAD_ARG;
   return Guarded([&] {

@@ -76,6 +76,11 @@ int gbm_read_data(TStream& fd, int ft, GBM* gbm, uint8_t* data);
 int gbm_write(std::string_view fileName, TStream& fd, int ft, const GBM* gbm, const GBMRGB* gbmrgb,
               const uint8_t* data, std::string_view opt);
 
+// The fewest bytes a file with this header has when its pixel data is all there, so a
+// truncated file is refused before its picture is allocated. Run-length BMP data can
+// skip whole rows, so there only the end-of-bitmap mark counts.
+uint64_t gbm_min_file_size(int ft, const GBM& gbm);
+
 const char* GbmFormatLongName(int ft);
 const char* GbmFormatExtensions(int ft);
 

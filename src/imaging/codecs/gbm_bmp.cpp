@@ -134,6 +134,12 @@ void BmpReadHeader(TStream& fd, GBM& gbm) {
   gbm.bpp = bits;
 }
 
+uint64_t BmpMinFileSize(const GBM& gbm) {
+  const GbmPrivate& p = gbm.priv;
+  if (p.BmpCompression == kRle8 || p.BmpCompression == kRle4) return uint64_t{p.BmpOffBits} + 2;
+  return p.BmpOffBits + GbmRowStride(gbm.w, gbm.bpp) * static_cast<uint64_t>(gbm.h);
+}
+
 void BmpReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb) {
   const GbmPrivate& p = gbm.priv;
   const uint32_t full = 1u << gbm.bpp;

@@ -58,6 +58,7 @@ class ByteSink {
 };
 
 void BmpReadHeader(TStream& fd, GBM& gbm);
+uint64_t BmpMinFileSize(const GBM& gbm);
 void BmpReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb);
 void BmpReadData(TStream& fd, GBM& gbm, uint8_t* data);
 void BmpWrite(TStream& fd, const GBM& gbm, const GBMRGB* rgb, const uint8_t* data);
@@ -67,11 +68,13 @@ void BmpWriteLayout(TStream& fd, int w, int h, int bpp, int32_t xPelsPerMeter, i
                     const std::vector<uint8_t>& colorTable, const uint8_t* data);
 
 void PcxReadHeader(TStream& fd, GBM& gbm);
+uint64_t PcxMinFileSize(const GBM& gbm);
 void PcxReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb);
 void PcxReadData(TStream& fd, GBM& gbm, uint8_t* data);
 void PcxWrite(TStream& fd, const GBM& gbm, const GBMRGB* rgb, const uint8_t* data);
 
 void TgaReadHeader(TStream& fd, GBM& gbm);
+uint64_t TgaMinFileSize(const GBM& gbm);
 void TgaReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb);
 void TgaReadData(TStream& fd, GBM& gbm, uint8_t* data);
 void TgaWrite(TStream& fd, const GBM& gbm, const GBMRGB* rgb, const uint8_t* data);

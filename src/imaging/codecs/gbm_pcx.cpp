@@ -111,6 +111,13 @@ void PcxReadHeader(TStream& fd, GBM& gbm) {
   gbm.bpp = depth;
 }
 
+uint64_t PcxMinFileSize(const GBM& gbm) {
+  const GbmPrivate& p = gbm.priv;
+  // A run gives at most 63 bytes for its two.
+  const uint64_t decoded = uint64_t{p.PcxBytesPerLine} * p.PcxPlanes * static_cast<uint64_t>(gbm.h);
+  return kHeaderSize + (decoded + 62) / 63 * 2 + (gbm.bpp == 8 ? kTrailerSize : 0);
+}
+
 void PcxReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb) {
   const GbmPrivate& p = gbm.priv;
   switch (gbm.bpp) {

@@ -73,6 +73,15 @@ void TgaReadHeader(TStream& fd, GBM& gbm) {
   gbm.bpp = p.TgaBits == 8 ? 8 : 24;
 }
 
+uint64_t TgaMinFileSize(const GBM& gbm) {
+  const GbmPrivate& p = gbm.priv;
+  const uint64_t pixels = static_cast<uint64_t>(gbm.w) * static_cast<uint64_t>(gbm.h);
+  const uint64_t bytes = p.TgaBits / 8;
+  // A run-length packet gives at most 128 pixels for its header and one pixel.
+  const uint64_t data = RunLengthType(p.TgaType) ? (pixels + 127) / 128 * (1 + bytes) : pixels * bytes;
+  return p.TgaDataOffset + data;
+}
+
 void TgaReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb) {
   const GbmPrivate& p = gbm.priv;
   if (GrayType(p.TgaType)) {

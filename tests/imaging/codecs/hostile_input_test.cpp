@@ -170,13 +170,31 @@ TEST(HostileInput, TheFallbackRefusesRowsMissingFromTheFileBeforeAllocating) {
   EXPECT_THROW(pic.LoadFromStream(in), EInvalidGraphic);
 }
 
-TEST(HostileInput, HugeCodecPicturesAreRefusedNotAllocated) {
-  // A 65535 x 65535 true-colour TGA needs 12 GiB: refused by the picture store's cap.
-  auto b = Tga(0, 10, 0, 0, 0, 65535, 65535, 24).fill(8);
-  TTgaGraphic pic;
-  TMemoryStream in = TMemoryStream::View(b.v);
-  EXPECT_THROW(pic.LoadFromStream(in), EPictureTooLarge);
-  EXPECT_TRUE(pic.Empty());
+// Files far too short for the size their header claims are refused before the picture
+// is allocated (each of these would need hundreds of megabytes).
+TEST(HostileInput, HugeSizesInShortFilesAreRefusedBeforeAllocating) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::function<std::unique_ptr<TDibGraphic>()> graphic;
+  } cases[] = {
+      {"tga raw", Tga(0, 2, 0, 0, 0, 60000, 8000, 24).fill(64).v, TgaG},
+      {"tga run-length", Tga(0, 10, 0, 0, 0, 65535, 30000, 24).fill(64).v, TgaG},
+      {"pcx 24-bit", Pcx(5, 1, 8, 3, 60000, 4000, 60000).u8({0xFF, 0}).v, PcxG},
+      {"pcx 1-bit", Pcx(5, 1, 1, 1, 65535, 65535, 8192).u8({0xFF, 0}).v, PcxG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pic = c.graphic();
+    TMemoryStream in = TMemoryStream::View(c.file);
+    try {
+      pic->LoadFromStream(in);
+      ADD_FAILURE() << "loaded";
+    } catch (const EGbmError& e) {
+      EXPECT_STREQ(e.what(), kData);
+    }
+    EXPECT_TRUE(pic->Empty());
+  }
 }
 
 }  // namespace
