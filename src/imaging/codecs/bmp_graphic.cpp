@@ -36,7 +36,8 @@ void TBmpGraphic::SaveToStream(TStream& stream) {
 void TBmpGraphic::ReadHeaderInfo(const std::filesystem::path& file) {
   TFileStream in(file, TFileMode::fmOpenRead);
   try {
-    TCodecGraphic::ReadHeaderInfo(file);
+    const GBM gbm = GbmReadHeader(in, CodecFileName(), ReadOptions());
+    SetHeaderInfo(gbm.w, gbm.h, gbm.bpp);
   } catch (const EGbmError&) {
     const BmpFallbackSize size = ReadBmpFallbackSize(in);
     SetHeaderInfo(size.Width, size.Height, size.Bits);

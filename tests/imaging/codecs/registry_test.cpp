@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "codec_fixtures.h"
+#include "imaging/codecs/bmp_graphic.h"
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/codecs/pcx_graphic.h"
 #include "imaging/codecs/tga_graphic.h"
@@ -140,6 +141,17 @@ TEST(ReadHeaderInfo, ReadsTheHeaderAndTrailerMarkButNotThePixels) {
   b.v[b.size() - 769] = 0;  // the trailer's mark is part of the header check
   WriteFileAtomically(dir / "h.pcx", std::span<const uint8_t>(b.v));
   EXPECT_THROW(pcx.ReadHeaderInfo(dir / "h.pcx"), EGbmError);
+
+  // A top-down 32-bit bitmap: the fallback's header answers.
+  test::Bytes bmp;
+  bmp.u8({'B', 'M'}).u32(0).u32(0).u32(54).u32(40).u32(640).u32(static_cast<uint32_t>(-480)).u16(1).u16(32);
+  bmp.fill(24);
+  WriteFileAtomically(dir / "h.bmp", std::span<const uint8_t>(bmp.v));
+  TBmpGraphic top;
+  top.ReadHeaderInfo(dir / "h.bmp");
+  EXPECT_EQ(top.HeaderWidth(), 640);
+  EXPECT_EQ(top.HeaderHeight(), 480);
+  EXPECT_EQ(top.HeaderBitsPerPixel(), 32);
 }
 
 }  // namespace
