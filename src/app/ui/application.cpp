@@ -11,6 +11,10 @@
 #include <system_error>
 
 #include "app/app_exception.h"
+#include "app/help/help_form.h"
+#include "app/shell/memory_report.h"
+#include "app/ui/msg_box.h"
+#include "explorer/ui/file_form.h"
 #include "platform/dialogs.h"
 #include "platform/operation_context.h"
 #include "platform/folders.h"
@@ -87,11 +91,30 @@ bool TApplicationShell::Start() {
     closed_ = true;  // nothing was shown: nothing to write back
     return false;
   }
+  auto help = [](int context) { ShowHelpContext(context); };
+  TvoMessageForm::HelpHandler = help;
   webForm_ = std::make_unique<TWebForm>(viewer_);
   webForm_->ApplySettings();
   if (haveViewer_ && haveExplorer_) webForm_->RestoreBounds();
   webForm_->CloseQuery = [this] { return FormCloseQuery(); };
+  webForm_->HelpHandler = help;
   ConnectCloseMenu();
+  QAction* memory = webForm_->Item("mnuMemory");
+  memory->setEnabled(true);
+  connect(memory, &QAction::triggered, this, [this] { ShowMemoryReport(); });
+
+  fileForm_ = std::make_unique<TFileForm>();
+  if (!haveExplorer_) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    explorer_ = TEControls8900::Defaults(screen ? screen->geometry().width() : 1024, 200, fileForm_->font().pointSize());
+  } else {
+    explorer_.CheckAfterRead(fileForm_->font().pointSize());
+  }
+  fileForm_->ApplySettings(explorer_);
+  fileForm_->HelpHandler = help;
+  webForm_->installEventFilter(this);
+  fileForm_->installEventFilter(this);
+
   webForm_->show();
   WatchDisplay();
   QTimer::singleShot(0, this, [this] { FirstActivation(); });
@@ -120,9 +143,21 @@ void TApplicationShell::FirstActivation() {
   webForm_->SetStatusText("Ready.");
   webForm_->ShowBlankPicture();
   const bool firstRun = !(haveViewer_ && haveExplorer_);
+  // "Explore": the explorer shows beside the viewer. Until it can browse, the
+  // viewer stays visible after a normal start instead of hiding itself.
+  fileForm_->show();
+  explorerShown_ = true;
   if (firstRun) {
     viewer_.AutoSize = false;
     viewer_.AutoCenter = false;
+    // Tiled: the viewer on the left, the explorer on the right.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const int half = area.width() / 2;
+      webForm_->setGeometry(area.left(), area.top(), half, area.height());
+      fileForm_->setGeometry(area.left() + half, area.top(), area.width() - half, area.height());
+    }
+    webForm_->raise();
     ShowMsgBox("", kWelcomeCaption, WelcomeText(ProgramFolder().string()), mtInformation, mbOK | mbHelp,
                kAutomaticDefault, kWelcomeHelpContext);
   }
@@ -145,8 +180,33 @@ void TApplicationShell::AppException(const std::exception& e) {
   if (webForm_) webForm_->close();
 }
 
+bool TApplicationShell::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    // The explorer's main menus give way to the viewer's keys while the viewer is in front.
+    if (watched == webForm_.get() && explorerShown_) fileForm_->SetMainMenusEnabled(false);
+    if (watched == fileForm_.get()) fileForm_->SetMainMenusEnabled(true);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TApplicationShell::ShowMemoryReport() {
+  TMemoryReportInput in = SystemMemoryReportInput();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    in.DisplayWidth = screen->geometry().width();
+    in.DisplayHeight = screen->geometry().height();
+    in.DisplayBitsPerPixel = screen->depth();
+  }
+  in.FromExplorer = false;
+  in.BookmarkCount = 0;  // the bookmark list arrives with opening pictures
+  ShowMsgBox("", "", MemoryReportText(in), mtInformation, mbOK, kAutomaticDefault, 0);
+}
+
 void TApplicationShell::ConnectCloseMenu() {
-  connect(webForm_->Item("mnuHideViewer"), &QAction::triggered, this, [this] { webForm_->hide(); });
+  connect(webForm_->Item("mnuHideViewer"), &QAction::triggered, this, [this] {
+    fileForm_->show();
+    fileForm_->raise();
+    webForm_->hide();
+  });
   connect(webForm_->Item("mnuExitViewer"), &QAction::triggered, this, [this] {
     closeState_.ExitChosen = true;
     webForm_->close();
@@ -187,6 +247,11 @@ void TApplicationShell::FormClose() {
   for (const auto& file : RunFilesToDelete(ProgramFolder().string(), DataFolder().string(), RunTag()))
     fs::remove(file, ec);
   if (webForm_) webForm_->StoreSettings();
+  // Closing the viewer closes the explorer, whose record follows its window.
+  if (fileForm_) {
+    fileForm_->StoreSettings(explorer_);
+    fileForm_->hide();
+  }
   TSettingsStore& store = Settings();
   try {
     if (!closeState_.VovRunMode) {
@@ -196,12 +261,6 @@ void TApplicationShell::FormClose() {
       TVControls8900 out = viewer_;
       out.SlideDelay = StoredSlideDelay(out.SlideDelay);
       store.WriteBinary(kRegistryKey, regvalue::kVControls8900, out.Serialize());
-      // The explorer's own close writes its record; until its window exists the
-      // record read at start (or the defaults) is kept.
-      if (!haveExplorer_) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        explorer_ = TEControls8900::Defaults(screen ? screen->geometry().width() : 1024, 200, 8);
-      }
       store.WriteBinary(kRegistryKey, regvalue::kEControls8900, explorer_.Serialize());
       store.WriteString(kRegistryKey, regvalue::kExploreDir, exploreDir_.empty() ? "/" : exploreDir_);
     }

@@ -18,6 +18,7 @@
 
 namespace kelvra {
 
+class TFileForm;
 class TWebForm;
 
 // The Qt application whose event dispatch hands every escaping exception to
@@ -40,6 +41,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool Start();
 
   TWebForm* WebForm() const { return webForm_.get(); }
+  TFileForm* FileForm() const { return fileForm_.get(); }
   const TCloseState& CloseState() const { return closeState_; }
   TCloseState& CloseState() { return closeState_; }
   bool HaveViewerSettings() const { return haveViewer_; }
@@ -67,6 +69,8 @@ class TApplicationShell : public QObject, public ICloseHost {
   void FormClose();
   void ConnectCloseMenu();
   void WatchDisplay();
+  void ShowMemoryReport();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   int screenWidth_ = 0, screenHeight_ = 0, screenDepth_ = 0;
   bool displayChanged_ = false;
@@ -79,6 +83,8 @@ class TApplicationShell : public QObject, public ICloseHost {
   std::string exploreDir_, openDir_, saveDir_, cachePath_;
   TCloseState closeState_;
   std::unique_ptr<TWebForm> webForm_;
+  std::unique_ptr<TFileForm> fileForm_;
+  bool explorerShown_ = false;
   bool activated_ = false;
   bool closed_ = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/settings_names.h"
 #include "platform/settings_store.h"
 #include "support/qt_app.h"
+#include "explorer/ui/file_form.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -39,8 +40,12 @@ TEST_F(ApplicationTest, FirstStartWelcomesAndExitWritesBothRecords) {
     EXPECT_EQ(Messages()[0].helpContext, 103);
     EXPECT_EQ(Messages()[0].buttons, mbOK | mbHelp);
     EXPECT_NE(Messages()[0].text.find(ProgramFolder().string()), std::string::npos);
+    // Both windows, tiled: the viewer on the left, the explorer on the right.
+    ASSERT_TRUE(shell.FileForm()->isVisible());
+    EXPECT_LT(shell.WebForm()->geometry().left(), shell.FileForm()->geometry().left());
     shell.WebForm()->Item("mnuExitViewer")->trigger();
     EXPECT_FALSE(shell.WebForm()->isVisible());
+    EXPECT_FALSE(shell.FileForm()->isVisible());
   }
   const auto v = Settings().ReadBinary(kRegistryKey, regvalue::kVControls8900);
   const auto e = Settings().ReadBinary(kRegistryKey, regvalue::kEControls8900);
@@ -121,6 +126,21 @@ TEST_F(ApplicationTest, DisplayChangeWarnsOnlyWhenSomethingChanged) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Display has changed.\nKelvra 8.9 should be closed and restarted.");
   EXPECT_EQ(Messages()[0].dlgType, mtWarning);
+  shell.CloseState().ExitChosen = true;
+  shell.WebForm()->close();
+}
+
+TEST_F(ApplicationTest, MemoryReportShowsTheSystemFigures) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  dialogs.ClearRecords();
+  QAction* memory = shell.WebForm()->Item("mnuMemory");
+  ASSERT_TRUE(memory->isEnabled());
+  memory->trigger();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text.rfind("Memory Utilization: ", 0), 0u);
+  EXPECT_NE(Messages()[0].text.find("Viewer bookmarks: 0 items"), std::string::npos);
   shell.CloseState().ExitChosen = true;
   shell.WebForm()->close();
 }
