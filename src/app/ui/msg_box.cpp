@@ -1,5 +1,7 @@
 #include "app/ui/msg_box.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -57,8 +59,15 @@ TvoMessageForm::TvoMessageForm(const std::string& checkText, const std::string& 
   label->setObjectName("Message");
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    label->setMaximumWidth(screen->availableGeometry().width() / 2);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Lines are as wide as the text asks, wrapped only beyond half the screen.
+    const int half = screen->availableGeometry().width() / 2;
+    int widest = 0;
+    for (const QString& line : label->text().split('\n'))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 2, half));
+    label->setMaximumWidth(half);
+  }
   top->addWidget(label, 1);
   outer->addLayout(top);
   if (!checkText.empty()) {
