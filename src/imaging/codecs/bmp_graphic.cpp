@@ -6,6 +6,7 @@
 namespace kelvra {
 
 void TBmpGraphic::ReadImage(TStream& stream, int) {
+  const TStreamEmptier emptier(stream_);
   TStream& from = StreamFromStart(stream, stream_);
   try {
     const GBM gbm = GbmReadPicture(*this, from, CodecFileName(), ReadOptions());
@@ -17,7 +18,6 @@ void TBmpGraphic::ReadImage(TStream& stream, int) {
   } catch (const std::exception&) {
     ReadBmpFallback(from, *this);
   }
-  stream_.Clear();
 }
 
 void TBmpGraphic::SaveToStream(TStream& stream) {

@@ -14,6 +14,18 @@ namespace kelvra {
 // so that the codec layer's offsets count from the picture's first byte.
 TStream& StreamFromStart(TStream& stream, TMemoryStream& scratch);
 
+// Empties a class's memory stream when a read ends, whichever way it ends.
+class TStreamEmptier {
+ public:
+  explicit TStreamEmptier(TMemoryStream& stream) : stream_(stream) {}
+  ~TStreamEmptier() { stream_.Clear(); }
+  TStreamEmptier(const TStreamEmptier&) = delete;
+  TStreamEmptier& operator=(const TStreamEmptier&) = delete;
+
+ private:
+  TMemoryStream& stream_;
+};
+
 // Decodes the picture at the start of stream into picture (screen resolution) and
 // returns the header the codec layer read. Raises EGbmError with the step's text.
 GBM GbmReadPicture(TDibGraphic& picture, TStream& stream, std::string_view fileName, std::string_view options);

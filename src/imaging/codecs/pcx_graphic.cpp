@@ -3,9 +3,9 @@
 namespace kelvra {
 
 void TPcxGraphic::ReadImage(TStream& stream, int) {
+  const TStreamEmptier emptier(stream_);
   TStream& from = StreamFromStart(stream, stream_);
   const GBM gbm = GbmReadPicture(*this, from, CodecFileName(), ReadOptions());
-  stream_.Clear();
   SetXDensity(gbm.priv.XDpi);
   SetYDensity(gbm.priv.YDpi);
 }

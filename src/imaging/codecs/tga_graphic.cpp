@@ -3,9 +3,9 @@
 namespace kelvra {
 
 void TTgaGraphic::ReadImage(TStream& stream, int) {
+  const TStreamEmptier emptier(stream_);
   TStream& from = StreamFromStart(stream, stream_);
   GbmReadPicture(*this, from, CodecFileName(), ReadOptions());
-  stream_.Clear();
 }
 
 void TTgaGraphic::SaveToStream(TStream& stream) {
