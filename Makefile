@@ -38,6 +38,7 @@ bench:
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELVRA_WITH_UI=OFF -DKELVRA_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	bench/run-peers build-bench
+	bench/run-peers-jpeg build-bench
 
 fuzz:
 	@scripts/setup --fuzz

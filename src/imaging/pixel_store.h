@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 namespace kelvra {
 
 struct TRGBQuad {
@@ -58,7 +60,8 @@ struct PixelStore {
     Height = height;
     BitsPerPixel = bitsPerPixel;
     Stride = static_cast<uint32_t>(stride);
-    Data.assign(static_cast<size_t>(bytes), 0);
+    Data = ReserveLargeBuffer(static_cast<size_t>(bytes));
+    Data.resize(static_cast<size_t>(bytes));
   }
 
   void Clear() { *this = PixelStore{}; }

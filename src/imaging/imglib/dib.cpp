@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imaging/imglib/image.h"
+#include "platform/large_buffer.h"
 
 namespace kelvra::imglib {
 namespace {
@@ -136,7 +137,7 @@ PixelStore ParsePackedDib(const uint8_t* data, size_t size, uint64_t pixelOffset
   DibLayout l = ReadLayout(data, size, pixelOffset);
   const uint8_t* pixels = data + l.PixelOffset;
   if (l.Bits != 32) {
-    std::vector<uint8_t> rows = ReserveBytes(ImageBytes(l));
+    std::vector<uint8_t> rows = ReserveLargeBuffer(ImageBytes(l));
     rows.assign(pixels, pixels + ImageBytes(l));
     return StoreFromRows(l, std::move(rows));
   }

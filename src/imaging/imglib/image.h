@@ -75,13 +75,7 @@ ImgHandle MakeResult(const ImgImage& source, PixelStore pixels);
 // Largest side of a picture the operations make (per-column tables stay small).
 constexpr int64_t kMaxSide = int64_t{1} << 20;
 
-// An empty buffer with room for n bytes. Large ones ask for huge pages before
-// anything touches them: first-touch page faults otherwise dominate the cost
-// of whole-picture operations.
-std::vector<uint8_t> ReserveBytes(size_t n);
-
-// PixelStore::Allocate with the sizes checked in 64 bits first, so a huge
-// width cannot wrap the 32-bit stride.
+// PixelStore::Allocate with the side limit and imglib's status codes.
 inline void AllocatePixels(PixelStore& p, int64_t width, int64_t height, int bits) {
   if (width <= 0 || height <= 0) throw EImgError(kImgErrArgument, "Picture dimensions must be positive");
   const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
@@ -89,7 +83,6 @@ inline void AllocatePixels(PixelStore& p, int64_t width, int64_t height, int bit
   if (width > kMaxSide || height > kMaxSide || bytes > kMaxPixelBytes)
     throw EImgError(kImgErrTooLarge, "Picture too large: " + std::to_string(width) + " x " +
                                          std::to_string(height) + " pixels");
-  p.Data = ReserveBytes(static_cast<size_t>(bytes));  // Allocate fills it without reallocating
   p.Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height), bits);
 }
 

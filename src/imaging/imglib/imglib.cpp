@@ -179,20 +179,6 @@ void NormalisePixels(PixelStore& p) {
   for (TRGBQuad& q : p.Palette) q.Reserved = 0;
 }
 
-std::vector<uint8_t> ReserveBytes(size_t n) {
-  std::vector<uint8_t> v;
-  v.reserve(n);
-  constexpr size_t kHugePage = size_t{2} << 20;
-  if (n >= 2 * kHugePage) {
-    // Whole pages inside the block only; the advice is a hint and may be ignored.
-    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data()) + n) & ~(page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
-  return v;
-}
-
 bool IsGrayPalette(const std::vector<TRGBQuad>& palette) {
   for (const TRGBQuad& q : palette)
     if (q.Red != q.Green || q.Green != q.Blue) return false;
