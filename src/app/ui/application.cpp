@@ -15,6 +15,7 @@
 #include "app/shell/memory_report.h"
 #include "app/ui/msg_box.h"
 #include "explorer/ui/file_form.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "platform/dialogs.h"
 #include "platform/operation_context.h"
 #include "platform/folders.h"
@@ -40,10 +41,16 @@ bool TKelvraApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 TApplicationShell::TApplicationShell(std::vector<std::string> params) {
-  // JPEG headers are probed once the JPEG reader exists; until then a JPEG on
-  // the command line is opened like any other file.
-  cmd_ = ParseCommandLine(params, nullptr);
-  if (cmd_.CmdLineFile != "*" && !cmd_.JpegGiven) cmd_.OpenPending = true;
+  cmd_ = ParseCommandLine(params, [](const std::string& file) {
+    try {
+      TJPEGImage jpeg;
+      jpeg.LoadFromFile(file);
+      jpeg.ReadJpegHeader();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  });
   ReadSettings();
 }
 

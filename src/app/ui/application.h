@@ -47,6 +47,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool HaveViewerSettings() const { return haveViewer_; }
   bool HaveExplorerSettings() const { return haveExplorer_; }
   const TVControls8900& ViewerRecord() const { return viewer_; }
+  const TCommandLineState& CommandLine() const { return cmd_; }
 
   // The display's size or depth differs from the one measured at start.
   void DisplayChanged(int width, int height, int depth);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <filesystem>
+#include <fstream>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "platform/settings_names.h"
 #include "platform/settings_store.h"
 #include "support/qt_app.h"
+#include "support/temp_home.h"
 #include "explorer/ui/file_form.h"
 #include "viewer/ui/web_form.h"
 
@@ -128,6 +131,24 @@ TEST_F(ApplicationTest, DisplayChangeWarnsOnlyWhenSomethingChanged) {
   EXPECT_EQ(Messages()[0].dlgType, mtWarning);
   shell.CloseState().ExitChosen = true;
   shell.WebForm()->close();
+}
+
+TEST_F(ApplicationTest, CommandLineJpegIsProbed) {
+  const auto dir = test::MakeTestDir("cmdline-jpeg");
+  std::filesystem::copy_file(std::string(KELVRA_FIXTURES) + "/jpeg/camera-exif-40x80.jpg", dir / "holiday photo.jpg");
+  std::ofstream(dir / "broken.jpg") << "not a jpeg";
+  std::ofstream(dir / "scan.tif") << "II*";
+  struct Case { std::vector<std::string> params; bool jpeg; bool pending; };
+  const Case cases[] = {
+      {{(dir / "holiday").string(), "photo.jpg"}, true, false},
+      {{(dir / "broken.jpg").string()}, false, false},
+      {{(dir / "scan.tif").string()}, false, true},
+  };
+  for (const auto& c : cases) {
+    TApplicationShell shell(c.params);
+    EXPECT_EQ(shell.CommandLine().JpegGiven, c.jpeg) << c.params[0];
+    EXPECT_EQ(shell.CommandLine().OpenPending, c.pending) << c.params[0];
+  }
 }
 
 TEST_F(ApplicationTest, MemoryReportShowsTheSystemFigures) {
