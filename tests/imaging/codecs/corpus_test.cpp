@@ -1,5 +1,6 @@
 // Replays the codec fuzzer's corpus through its entry point: nothing may crash, the
-// seeds named valid-* must open and those named bad-* must not.
+// seeds named valid-* must open and those named bad-* must not; found-* are the inputs
+// fuzzing kept for the paths they reach, replayed without a verdict.
 #include <gtest/gtest.h>
 
 #include <filesystem>
