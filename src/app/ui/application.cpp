@@ -122,6 +122,10 @@ bool TApplicationShell::Start() {
   webForm_->installEventFilter(this);
   fileForm_->installEventFilter(this);
 
+  explorerTimer_.setSingleShot(true);
+  explorerTimer_.setInterval(333);
+  connect(&explorerTimer_, &QTimer::timeout, this, [this] { Explore(); });
+
   webForm_->show();
   WatchDisplay();
   QTimer::singleShot(0, this, [this] { FirstActivation(); });
@@ -147,17 +151,17 @@ void TApplicationShell::DisplayChanged(int width, int height, int depth) {
 void TApplicationShell::FirstActivation() {
   if (activated_) return;
   activated_ = true;
-  webForm_->SetStatusText("Ready.");
-  webForm_->ShowBlankPicture();
-  const bool firstRun = !(haveViewer_ && haveExplorer_);
-  // "Explore": the explorer shows beside the viewer. Until it can browse, the
-  // viewer stays visible after a normal start instead of hiding itself.
-  fileForm_->show();
-  explorerShown_ = true;
-  if (firstRun) {
+  const bool recordMissing = !(haveViewer_ && haveExplorer_);
+  if (recordMissing || !cmd_.JpegGiven) {
+    webForm_->SetStatusText("Ready.");
+    if (cmd_.CmdLineFile == "*") webForm_->ShowBlankPicture();
+    if (!cmd_.OpenPending || recordMissing) explorerTimer_.start();
+  }
+  if (recordMissing) {
     viewer_.AutoSize = false;
     viewer_.AutoCenter = false;
     // Tiled: the viewer on the left, the explorer on the right.
+    Explore();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->availableGeometry();
       const int half = area.width() / 2;
@@ -168,6 +172,15 @@ void TApplicationShell::FirstActivation() {
     ShowMsgBox("", kWelcomeCaption, WelcomeText(ProgramFolder().string()), mtInformation, mbOK | mbHelp,
                kAutomaticDefault, kWelcomeHelpContext);
   }
+  // Until the explorer can browse, a normal start keeps the viewer visible
+  // instead of hiding it; opening the command line's file comes with opening.
+  if (!cmd_.OpenPending && !cmd_.JpegGiven) webForm_->ShowBlankPicture();
+}
+
+void TApplicationShell::Explore() {
+  fileForm_->show();
+  fileForm_->raise();
+  explorerShown_ = true;
 }
 
 void TApplicationShell::AppException(const std::exception& e) {
@@ -210,8 +223,7 @@ void TApplicationShell::ShowMemoryReport() {
 
 void TApplicationShell::ConnectCloseMenu() {
   connect(webForm_->Item("mnuHideViewer"), &QAction::triggered, this, [this] {
-    fileForm_->show();
-    fileForm_->raise();
+    Explore();
     webForm_->hide();
   });
   connect(webForm_->Item("mnuExitViewer"), &QAction::triggered, this, [this] {

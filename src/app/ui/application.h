@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QTimer>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ class TApplicationShell : public QObject, public ICloseHost {
  private:
   void ReadSettings();
   void FirstActivation();
+  // "Explore": shows the explorer window.
+  void Explore();
   bool FormCloseQuery();
   void FormClose();
   void ConnectCloseMenu();
@@ -86,6 +89,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   std::unique_ptr<TWebForm> webForm_;
   std::unique_ptr<TFileForm> fileForm_;
   bool explorerShown_ = false;
+  QTimer explorerTimer_;  // one-shot "Explore" after the first activation
   bool activated_ = false;
   bool closed_ = false;
 };

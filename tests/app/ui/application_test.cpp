@@ -64,6 +64,9 @@ TEST_F(ApplicationTest, FirstStartWelcomesAndExitWritesBothRecords) {
   again.Start();
   QTest::qWait(20);
   EXPECT_TRUE(Messages().empty());
+  // The explorer follows a moment later ("Explore" on its one-shot timer).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again.FileForm()->isVisible(); }, 2000));
+  EXPECT_TRUE(again.WebForm()->isVisible());
   again.WebForm()->Item("mnuExitViewer")->trigger();
 }
 
