@@ -1,6 +1,8 @@
 // kelvra-cli convert: writes JPEG files from any picture imglib opens, through the
-// batch conversion's encoder and completion routine.
+// batch conversion's encoder and completion routine, and BMP, PCX and TGA files
+// through the codecs' writers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "imaging/bitmap.h"
+#include "imaging/codecs/codec_registry.h"
 #include "imaging/imglib/imglib.h"
 #include "imaging/jpeg/core_encode.h"
 #include "imaging/jpeg/jpeg_settings.h"
@@ -17,8 +20,16 @@ namespace kelvra::cli {
 namespace {
 
 constexpr const char* kConvertUsage =
-    "usage: kelvra-cli convert --to jpg [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
-    "  N: compression setting, 1 (best) .. 255 (smallest), default 48\n";
+    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga [--quality N] [--progressive] [--out DIR] [--overwrite] "
+    "FILE...\n"
+    "  N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n";
+
+// The writers of --to, by lower-case extension; JPEG goes through the batch encoder.
+struct TTarget {
+  const char* ext;
+  const char* codec;  // nullptr for JPEG
+};
+constexpr TTarget kTargets[] = {{"jpg", nullptr}, {"jpeg", nullptr}, {"bmp", "BMP"}, {"pcx", "PCX"}, {"tga", "TGA"}};
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "kelvra-cli convert: %s\n", why.c_str());
@@ -67,7 +78,12 @@ int RunConvert(const std::vector<std::string>& args) {
       files.push_back(a);
     }
   }
-  if (format != "jpg" && format != "JPG" && format != "jpeg") return Usage("--to jpg is the format written");
+  std::transform(format.begin(), format.end(), format.begin(), [](unsigned char c) { return std::tolower(c); });
+  const TTarget* target = nullptr;
+  for (const auto& t : kTargets)
+    if (format == t.ext) target = &t;
+  if (target == nullptr) return Usage("--to takes jpg, bmp, pcx or tga");
+  const std::string outExt = target->codec ? "." + format : ".jpg";
   if (files.empty()) return Usage("no files");
   if (!outDir.empty() && !std::filesystem::is_directory(outDir))
     return Usage("no folder " + outDir.string());
@@ -81,10 +97,10 @@ int RunConvert(const std::vector<std::string>& args) {
     const std::filesystem::path source(file);
     std::filesystem::path folder = outDir.empty() ? source.parent_path() : outDir;
     if (folder.empty()) folder = ".";
-    const std::string name = source.stem().string() + ".jpg";
-    const std::filesystem::path target = folder / name;
-    if (!overwrite && std::filesystem::exists(target)) {
-      std::fprintf(stderr, "%s: %s exists (--overwrite replaces it)\n", file.c_str(), target.c_str());
+    const std::string name = source.stem().string() + outExt;
+    const std::filesystem::path output = folder / name;
+    if (!overwrite && std::filesystem::exists(output)) {
+      std::fprintf(stderr, "%s: %s exists (--overwrite replaces it)\n", file.c_str(), output.c_str());
       rc = 1;
       continue;
     }
@@ -97,9 +113,21 @@ int RunConvert(const std::vector<std::string>& args) {
     TBitmap picture;
     picture.AdoptStore(PixelStore(ImgPixels(h)));
     h.reset();
+    if (target->codec != nullptr) {
+      try {
+        // TGA holds 8 or 24 bits: smaller palettes are written as true colour.
+        if (std::string(target->codec) == "TGA" && picture.PixelFormat() != pf8bit) picture.SetPixelFormat(pf24bit);
+        SavePictureFile(output, picture, target->codec);
+        std::printf("%s -> %s\n", file.c_str(), output.c_str());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+        rc = 1;
+      }
+      continue;
+    }
     const TBatchEncodeOutcome outcome = EncodeBatchFile(record, picture, folder, name, std::nullopt, 2);
     if (outcome.Result == TBatchEncodeResult::Written) {
-      std::printf("%s -> %s\n", file.c_str(), target.c_str());
+      std::printf("%s -> %s\n", file.c_str(), output.c_str());
       continue;
     }
     rc = 1;

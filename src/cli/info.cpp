@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "imaging/codecs/codec_registry.h"
 #include "imaging/imglib/imglib.h"
 #include "imaging/jpeg/jpeg_reader.h"
 
@@ -8,6 +9,7 @@ namespace kelvra::cli {
 
 void SetUp() {
   ImgInit();
+  RegisterCodecReaders();
   RegisterJpegReader();
 }
 

@@ -19,8 +19,8 @@ const Command kCommands[] = {
     {"info", "info FILE...          one line per file: width, height, bits, pages, format",
      kelvra::cli::RunInfo},
     {"convert",
-     "convert --to jpg [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
-     "                        write NAME.jpg beside each file (or into DIR); N 1..255, default 48",
+     "convert --to jpg|bmp|pcx|tga [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
+     "                        write NAME.EXT beside each file (or into DIR); JPEG setting N 1..255, default 48",
      kelvra::cli::RunConvert},
 };
 

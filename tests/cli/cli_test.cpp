@@ -160,3 +160,36 @@ TEST(Cli, ConvertQualityIsTheClampedLinearSetting) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(Cli, ConvertWritesBmpPcxAndTgaThatInfoReadsBack) {
+  const auto dir = test::MakeTestDir("cli-formats");
+  TDibGraphic colour, mono;
+  colour.NewImage(13, 7, dfTrueColor, nullptr, 0, 0);
+  mono.NewImage(9, 5, dfBlackWhite, nullptr, 0, 0);
+  WriteBmp(dir / "colour.bmp", colour);
+  WriteBmp(dir / "mono.bmp", mono);
+  const auto out = test::MakeTestDir("cli-formats-out");
+  struct Case { const char* to; const char* monoBits; };
+  // TGA holds 8 or 24 bits, so the 1-bit picture comes out as true colour.
+  for (const auto& c : {Case{"bmp", "1"}, Case{"pcx", "1"}, Case{"TGA", "24"}}) {
+    const auto r = RunCli(std::string("convert --to ") + c.to + " --out " + out.string() + " " +
+                          (dir / "colour.bmp").string() + " " + (dir / "mono.bmp").string());
+    ASSERT_EQ(r.exitCode, 0) << c.to << ": " << r.err;
+    std::string ext = c.to;
+    for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string format = ext;
+    for (auto& ch : format) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const auto info = RunCli("info " + (out / ("colour." + ext)).string() + " " + (out / ("mono." + ext)).string());
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.out, (out / ("colour." + ext)).string() + " width=13 height=7 bits=24 pages=1 format=" + format +
+                            "\n" + (out / ("mono." + ext)).string() + " width=9 height=5 bits=" + c.monoBits +
+                            " pages=1 format=" + format + "\n");
+  }
+  EXPECT_EQ(RunCli("convert --to gif " + (dir / "colour.bmp").string()).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace kelvra
