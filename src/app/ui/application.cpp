@@ -16,6 +16,7 @@
 #include "app/ui/msg_box.h"
 #include "explorer/ui/file_form.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "imaging/jpeg/jpeg_settings.h"
 #include "platform/dialogs.h"
 #include "platform/operation_context.h"
 #include "platform/folders.h"
@@ -122,6 +123,14 @@ bool TApplicationShell::Start() {
   webForm_->installEventFilter(this);
   fileForm_->installEventFilter(this);
 
+  anyTimer_.setSingleShot(true);
+  anyTimer_.setInterval(600);
+  connect(&anyTimer_, &QTimer::timeout, this, [this] {
+    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+    if (anyTimerTag_ == 1) webForm_->SetStatusText("Batch done.");
+    if (anyTimerTag_ == 2) webForm_->SetStatusText("Lab done.");
+    anyTimerTag_ = 0;
+  });
   explorerTimer_.setSingleShot(true);
   explorerTimer_.setInterval(333);
   connect(&explorerTimer_, &QTimer::timeout, this, [this] { Explore(); });
@@ -172,6 +181,9 @@ void TApplicationShell::FirstActivation() {
     ShowMsgBox("", kWelcomeCaption, WelcomeText(ProgramFolder().string()), mtInformation, mbOK | mbHelp,
                kAutomaticDefault, kWelcomeHelpContext);
   }
+  // A slide list named on the command line: its slideshow owns the run, and
+  // nothing is written back at exit.
+  if (cmd_.OpenPending && cmd_.Ext == ".VOV") closeState_.VovRunMode = true;
   // Until the explorer can browse, a normal start keeps the viewer visible
   // instead of hiding it; opening the command line's file comes with opening.
   if (!cmd_.OpenPending && !cmd_.JpegGiven) webForm_->ShowBlankPicture();
@@ -200,7 +212,30 @@ void TApplicationShell::AppException(const std::exception& e) {
   if (webForm_) webForm_->close();
 }
 
+void TApplicationShell::StartAnyTimer(int tag) {
+  anyTimerTag_ = tag;
+  anyTimer_.start();
+}
+
+void TApplicationShell::AppMinimize() {
+  RequestSlideshowStop();
+  minimized_ = true;
+}
+
+void TApplicationShell::AppRestore() {
+  minimized_ = false;
+  if (explorerShown_) {
+    fileForm_->showNormal();
+  }
+}
+
 bool TApplicationShell::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && watched == webForm_.get()) {
+    if (webForm_->isMinimized())
+      AppMinimize();
+    else if (minimized_)
+      AppRestore();
+  }
   if (event->type() == QEvent::WindowActivate) {
     // The explorer's main menus give way to the viewer's keys while the viewer is in front.
     if (watched == webForm_.get() && explorerShown_) fileForm_->SetMainMenusEnabled(false);
@@ -282,6 +317,7 @@ void TApplicationShell::FormClose() {
       store.WriteBinary(kRegistryKey, regvalue::kVControls8900, out.Serialize());
       store.WriteBinary(kRegistryKey, regvalue::kEControls8900, explorer_.Serialize());
       store.WriteString(kRegistryKey, regvalue::kExploreDir, exploreDir_.empty() ? "/" : exploreDir_);
+      SaveJpegWizard();
     }
   } catch (const std::exception& e) {
     ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);

@@ -50,6 +50,10 @@ class TApplicationShell : public QObject, public ICloseHost {
   const TVControls8900& ViewerRecord() const { return viewer_; }
   const TCommandLineState& CommandLine() const { return cmd_; }
 
+  // The one-shot that ends a batch or Lab run: resets the cursor and, for tag 1
+  // or 2, says "Batch done." or "Lab done.".
+  void StartAnyTimer(int tag);
+
   // The display's size or depth differs from the one measured at start.
   void DisplayChanged(int width, int height, int depth);
 
@@ -67,6 +71,8 @@ class TApplicationShell : public QObject, public ICloseHost {
  private:
   void ReadSettings();
   void FirstActivation();
+  void AppMinimize();
+  void AppRestore();
   // "Explore": shows the explorer window.
   void Explore();
   bool FormCloseQuery();
@@ -90,6 +96,9 @@ class TApplicationShell : public QObject, public ICloseHost {
   std::unique_ptr<TFileForm> fileForm_;
   bool explorerShown_ = false;
   QTimer explorerTimer_;  // one-shot "Explore" after the first activation
+  QTimer anyTimer_;
+  int anyTimerTag_ = 0;
+  bool minimized_ = false;
   bool activated_ = false;
   bool closed_ = false;
 };

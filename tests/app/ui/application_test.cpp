@@ -6,6 +6,7 @@
 #include <fstream>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLabel>
 #include <QTest>
 
 #include "app/ui/application.h"
@@ -17,6 +18,7 @@
 #include "support/qt_app.h"
 #include "support/temp_home.h"
 #include "explorer/ui/file_form.h"
+#include "imaging/jpeg/jpeg_settings.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -152,6 +154,54 @@ TEST_F(ApplicationTest, CommandLineJpegIsProbed) {
     EXPECT_EQ(shell.CommandLine().JpegGiven, c.jpeg) << c.params[0];
     EXPECT_EQ(shell.CommandLine().OpenPending, c.pending) << c.params[0];
   }
+}
+
+TEST_F(ApplicationTest, AnyTimerEndsABatchOrLabRunInTheStatusBar) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  for (const auto& [tag, text] : {std::pair{1, "Batch done."}, std::pair{2, "Lab done."}}) {
+    shell.WebForm()->SetStatusText("Working...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    shell.StartAnyTimer(tag);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::overrideCursor() == nullptr; }, 2000));
+    EXPECT_EQ(shell.WebForm()->StatusPanel(0)->text(), text);
+  }
+  shell.CloseState().ExitChosen = true;
+  shell.WebForm()->close();
+}
+
+TEST_F(ApplicationTest, JpegSettingsAreWrittenBackOnlyWhenLoaded) {
+  {
+    TApplicationShell shell({});
+    shell.Start();
+    QTest::qWait(20);
+    shell.WebForm()->Item("mnuExitViewer")->trigger();
+  }
+  EXPECT_FALSE(Settings().ReadBinary(kRegistryKey, regvalue::kJPGwiz1).has_value());
+  InitializeJpegWizard();
+  {
+    TApplicationShell shell({});
+    shell.Start();
+    QTest::qWait(20);
+    shell.WebForm()->Item("mnuExitViewer")->trigger();
+  }
+  const auto bytes = Settings().ReadBinary(kRegistryKey, regvalue::kJPGwiz1);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), TJpegSettings::kSize);
+}
+
+TEST_F(ApplicationTest, SlideListOnTheCommandLineWritesNothingAtExit) {
+  const auto dir = test::MakeTestDir("cmdline-vov");
+  std::ofstream(dir / "show.vov") << "list";
+  {
+    TApplicationShell shell({(dir / "show.vov").string()});
+    shell.Start();
+    QTest::qWait(20);
+    EXPECT_TRUE(shell.CloseState().VovRunMode);
+    EXPECT_TRUE(shell.WebForm()->close());
+  }
+  EXPECT_FALSE(Settings().ReadBinary(kRegistryKey, regvalue::kVControls8900).has_value());
 }
 
 TEST_F(ApplicationTest, MemoryReportShowsTheSystemFigures) {
