@@ -67,7 +67,7 @@ std::span<const uint8_t> TMemoryStream::Bytes() const {
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
   const auto bytes = Bytes();
-  if (position_ >= bytes.size()) return 0;
+  if (count == 0 || position_ >= bytes.size()) return 0;
   const size_t n = static_cast<size_t>(std::min<uint64_t>(count, bytes.size() - position_));
   std::memcpy(buffer, bytes.data() + position_, n);
   position_ += n;
