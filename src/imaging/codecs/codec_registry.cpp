@@ -4,7 +4,10 @@
 
 #include "imaging/byte_order.h"
 #include "imaging/codecs/bmp_graphic.h"
+#include "imaging/codecs/gif_graphic.h"
+#include "imaging/codecs/icon_graphic.h"
 #include "imaging/codecs/pcx_graphic.h"
+#include "imaging/codecs/psd_graphic.h"
 #include "imaging/codecs/tga_graphic.h"
 #include "imaging/imglib/imglib.h"
 
@@ -31,11 +34,29 @@ bool ProbeTga(const uint8_t* d, size_t n) {
   return GetLE16(d + 12) > 0 && GetLE16(d + 14) > 0;
 }
 
+bool ProbeGif(const uint8_t* d, size_t n) {
+  return n >= 6 && (d[0] | 0x20) == 'g' && (d[1] | 0x20) == 'i' && (d[2] | 0x20) == 'f' && d[3] == '8' &&
+         (d[4] == '7' || d[4] == '9');
+}
+
+bool ProbePsd(const uint8_t* d, size_t n) {
+  return n >= 26 && d[0] == '8' && d[1] == 'B' && d[2] == 'P' && d[3] == 'S' && d[4] == 0 && d[5] == 1;
+}
+
+// An icon directory with at least one entry whose image starts after the directory.
+bool ProbeIco(const uint8_t* d, size_t n) {
+  if (n < 22 || GetLE16(d) != 0 || GetLE16(d + 2) != 1) return false;
+  const uint32_t count = GetLE16(d + 4), offset = GetLE32(d + 18);
+  return count > 0 && offset >= 6 + 16 * count && offset < n;
+}
+
 template <typename Graphic>
 PixelStore Decode(const uint8_t* data, size_t size, int) {
   Graphic picture;
   TMemoryStream in = TMemoryStream::View({data, size});
   picture.LoadFromStream(in);
+  // A GIF may end before its first image.
+  if (picture.Empty()) throw EInvalidGraphic("The file holds no pictures");
   return picture.TakeStore();
 }
 
@@ -58,6 +79,9 @@ int RegisterCodecReaders() {
                               Decode<TBmpGraphic>});
   ok &= ImgRegisterReader({"PCX", {"PCX", "PCC"}, ProbePcx, nullptr, Decode<TPcxGraphic>});
   ok &= ImgRegisterReader({"TGA", {"TGA", "VST", "AFI"}, ProbeTga, nullptr, Decode<TTgaGraphic>});
+  ok &= ImgRegisterReader({"GIF", {"GIF"}, ProbeGif, nullptr, Decode<TGIFGraphic>});
+  ok &= ImgRegisterReader({"PSD", {"PSD", "PDD"}, ProbePsd, nullptr, Decode<TPSDGraphic>});
+  ok &= ImgRegisterReader({"ICO", {"ICO"}, ProbeIco, nullptr, Decode<TIconGraphic>});
   return ok;
 }
 

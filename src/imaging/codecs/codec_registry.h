@@ -1,5 +1,5 @@
-// Hooks the BMP, PCX and TGA codecs into imglib and gives front ends one call to save
-// a picture in one of these formats.
+// Hooks the BMP, PCX, TGA, GIF, PSD and icon readers into imglib and gives front ends
+// one call to save a picture as BMP, PCX or TGA.
 #pragma once
 
 #include <filesystem>
@@ -11,8 +11,8 @@
 namespace kelvra {
 
 // Registers readers named "BMP" (replacing imglib's built-in one; extensions BMP VGA
-// BGA RLE DIB RL4 RL8), "PCX" (PCX PCC) and "TGA" (TGA VST AFI). Call after ImgInit;
-// nonzero when all three were accepted.
+// BGA RLE DIB RL4 RL8), "PCX" (PCX PCC), "TGA" (TGA VST AFI), "GIF" (GIF), "PSD" (PSD
+// PDD) and "ICO" (ICO). Call after ImgInit; nonzero when all were accepted.
 int RegisterCodecReaders();
 
 // formatName "BMP", "PCX" or "TGA" (any case, with or without a dot). The picture is
