@@ -1,0 +1,52 @@
+#include "imaging/png/png_reader.h"
+
+#include <cstring>
+
+#include "imaging/imglib/imglib.h"
+#include "imaging/png/png_graphic.h"
+
+namespace kelvra {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+void Save(const std::filesystem::path& path, TPngGraphic& png, bool interlaced) {
+  png.Interlaced = interlaced;
+  png.CompressionLevel = 1;
+  png.SaveToFile(path);
+}
+
+}  // namespace
+
+void RegisterPngReader() {
+  ImgReader reader;
+  reader.name = "PNG";
+  reader.extensions = {"PNG"};
+  reader.probe = [](const uint8_t* data, size_t size) {
+    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+  };
+  reader.decode = [](const uint8_t* data, size_t size, int) {
+    TPngGraphic png;
+    png.BackgroundColor = kWhite;
+    TMemoryStream in = TMemoryStream::View({data, size});
+    png.LoadFromStream(in);
+    return png.TakeStore();
+  };
+  ImgRegisterReader(std::move(reader));
+}
+
+void SavePngFile(const std::filesystem::path& path, const TDibGraphic& picture, bool interlaced) {
+  TPngGraphic png;
+  png.Assign(&picture);
+  Save(path, png, interlaced);
+}
+
+void SavePngFile(const std::filesystem::path& path, const TBitmap& bitmap, bool interlaced) {
+  TPngGraphic png;
+  png.Assign(bitmap);
+  Save(path, png, interlaced);
+}
+
+}  // namespace kelvra

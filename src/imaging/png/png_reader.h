@@ -1,0 +1,21 @@
+// The PNG reader of imglib, and the one call front ends save a PNG file with.
+#pragma once
+
+#include <filesystem>
+
+#include "imaging/bitmap.h"
+#include "imaging/dib_graphic.h"
+
+namespace kelvra {
+
+// Registers (or re-registers) the reader "PNG"; call after ImgInit. Transparency is
+// flattened onto the file's background colour, or white when it has none.
+void RegisterPngReader();
+
+// Encodes in memory, writes beside path and renames over it. Raises EPNGError, or
+// EFileWriteError when the file cannot be written.
+void SavePngFile(const std::filesystem::path& path, const TDibGraphic& picture, bool interlaced);
+// The working bitmap: palette bitmaps keep their palette, others are written at 24 bits.
+void SavePngFile(const std::filesystem::path& path, const TBitmap& bitmap, bool interlaced);
+
+}  // namespace kelvra
