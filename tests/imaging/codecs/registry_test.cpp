@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "codec_fixtures.h"
+#include "gif_psd_icon_fixtures.h"
 #include "imaging/codecs/bmp_graphic.h"
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/codecs/pcx_graphic.h"
@@ -66,6 +67,49 @@ TEST_F(CodecRegistry, ContentsFindTheReaderWhenTheExtensionSaysNothing) {
   ImgHandle h = ImgOpenMem(bytes.data(), bytes.size(), nullptr);
   ASSERT_TRUE(h) << ImgGetStatusText();
   EXPECT_EQ(ImgFormatName(h), "PCX");
+}
+
+// GIF, PSD and icon files open through imglib by extension and, without one, by contents.
+TEST_F(CodecRegistry, GifPsdAndIconFilesOpenWithTheirSizeDepthAndName) {
+  const auto dir = test::MakeTestDir("gifpsdico");
+  test::GifFile gif;
+  gif.screenWidth = gif.width = 3, gif.screenHeight = gif.height = 2, gif.globalSize = 1, gif.minCodeSize = 2;
+  gif.lzw = test::PackGifCodes(test::GifLzwCodes({0, 1, 2, 3, 2, 1}, 2), 2);
+  test::PsdFile psd;
+  psd.width = 4, psd.height = 3, psd.channels.assign(3, test::ByteVec(12, 9));
+  test::IconImage ico;
+  ico.width = 5, ico.height = 2, ico.bits = 24, ico.pixels.assign(10, 0x123456);
+  const struct {
+    const char* file;
+    test::ByteVec bytes;
+    const char* name;
+    int w, h, bits;
+  } cases[] = {
+      {"a.gif", gif.Build(), "GIF", 3, 2, 8},
+      {"a.PSD", psd.Build(), "PSD", 4, 3, 24},
+      {"a.pdd", psd.Build(), "PSD", 4, 3, 24},
+      {"a.ico", test::BuildIcon({ico}), "ICO", 5, 2, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFileAtomically(dir / c.file, std::span<const uint8_t>(c.bytes));
+    for (bool byExtension : {true, false}) {
+      ImgHandle h = byExtension ? ImgOpenSolo((dir / c.file).string()) : ImgOpenMem(c.bytes.data(), c.bytes.size(), nullptr);
+      ASSERT_TRUE(h) << ImgGetStatusText();
+      TImgInfo info;
+      uint32_t flags = 0;
+      ASSERT_TRUE(ImgGetInfoStruct(h, info, flags));
+      EXPECT_EQ(info.Width, c.w);
+      EXPECT_EQ(info.Height, c.h);
+      EXPECT_EQ(ImgDepth(info), c.bits);
+      EXPECT_EQ(ImgFormatName(h), c.name);
+    }
+  }
+  test::GifFile noImage = gif;
+  noImage.hasImage = false;
+  const auto bytes = noImage.Build();
+  EXPECT_FALSE(ImgOpenMem(bytes.data(), bytes.size(), "GIF"));
+  EXPECT_EQ(ImgGetStatusText(), "The file holds no pictures");
 }
 
 TEST_F(CodecRegistry, BmpVariantsTheBuiltInReaderLacksNowOpen) {
