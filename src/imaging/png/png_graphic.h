@@ -50,6 +50,8 @@ class TPngGraphic : public TDibGraphic {
   void SaveToStream(TStream& stream) override;
   // Loads the file whole, fills Header() and, unless headerOnly, decodes it.
   void LoadPngFile(const std::filesystem::path& file, bool headerOnly);
+  // Fills Header() from the PNG at the stream's position without decoding.
+  void ReadHeader(TStream& stream) { Decode(stream, true); }
 
   const TPngHeader& Header() const { return header_; }
 

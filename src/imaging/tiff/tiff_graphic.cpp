@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "imaging/codecs/codec_graphic.h"
@@ -41,9 +42,9 @@ constexpr KindInfo kKinds[] = {
     {"Fax Group 3, 1D", COMPRESSION_CCITTFAX3, 256},
     {"Fax Group 3, 2D", COMPRESSION_CCITTFAX3, 256},
     {"Fax Group 4", COMPRESSION_CCITTFAX4, 256},
-    {"ZLib", COMPRESSION_ADOBE_DEFLATE, 16},
+    {"ZLib", COMPRESSION_DEFLATE, 16},
     {"JPEG", COMPRESSION_JPEG, 8},
-    {"ZLib Adobe", COMPRESSION_DEFLATE, 16},
+    {"ZLib Adobe", COMPRESSION_ADOBE_DEFLATE, 16},
 };
 
 bool KindAllowed(int kind, TDibFormat format) {
@@ -82,9 +83,18 @@ void SilenceLibtiff() {
   });
 }
 
+// What libtiff's client hooks see: the stream, and its bytes when they are all in
+// memory, which libtiff then reads in place as if mapped.
+struct TiffClient {
+  TStream* stream = nullptr;
+  std::span<const uint8_t> bytes;
+};
+
+TStream& StreamOf(thandle_t handle) { return *static_cast<TiffClient*>(handle)->stream; }
+
 tmsize_t ClientRead(thandle_t handle, void* buffer, tmsize_t size) {
   try {
-    return size < 0 ? -1 : static_cast<tmsize_t>(static_cast<TStream*>(handle)->Read(buffer, static_cast<size_t>(size)));
+    return size < 0 ? -1 : static_cast<tmsize_t>(StreamOf(handle).Read(buffer, static_cast<size_t>(size)));
   } catch (...) {
     return -1;
   }
@@ -92,7 +102,7 @@ tmsize_t ClientRead(thandle_t handle, void* buffer, tmsize_t size) {
 
 tmsize_t ClientWrite(thandle_t handle, void* buffer, tmsize_t size) {
   try {
-    return size < 0 ? -1 : static_cast<tmsize_t>(static_cast<TStream*>(handle)->Write(buffer, static_cast<size_t>(size)));
+    return size < 0 ? -1 : static_cast<tmsize_t>(StreamOf(handle).Write(buffer, static_cast<size_t>(size)));
   } catch (...) {
     return -1;
   }
@@ -100,13 +110,13 @@ tmsize_t ClientWrite(thandle_t handle, void* buffer, tmsize_t size) {
 
 toff_t ClientSeek(thandle_t handle, toff_t offset, int whence) {
   try {
-    auto* stream = static_cast<TStream*>(handle);
+    TStream& stream = StreamOf(handle);
     switch (whence) {
       case SEEK_SET:
         if (offset > static_cast<toff_t>(INT64_MAX)) return static_cast<toff_t>(-1);
-        return stream->Seek(static_cast<int64_t>(offset), TSeekOrigin::soBeginning);
-      case SEEK_CUR: return stream->Seek(static_cast<int64_t>(offset), TSeekOrigin::soCurrent);
-      case SEEK_END: return stream->Seek(static_cast<int64_t>(offset), TSeekOrigin::soEnd);
+        return stream.Seek(static_cast<int64_t>(offset), TSeekOrigin::soBeginning);
+      case SEEK_CUR: return stream.Seek(static_cast<int64_t>(offset), TSeekOrigin::soCurrent);
+      case SEEK_END: return stream.Seek(static_cast<int64_t>(offset), TSeekOrigin::soEnd);
       default: return static_cast<toff_t>(-1);
     }
   } catch (...) {
@@ -118,26 +128,36 @@ int ClientClose(thandle_t) { return 0; }
 
 toff_t ClientSize(thandle_t handle) {
   try {
-    return static_cast<TStream*>(handle)->Size();
+    return StreamOf(handle).Size();
   } catch (...) {
     return 0;
   }
 }
 
-int ClientMap(thandle_t, void**, toff_t*) { return 0; }
+int ClientMap(thandle_t handle, void** base, toff_t* size) {
+  const auto& bytes = static_cast<TiffClient*>(handle)->bytes;
+  if (bytes.empty()) return 0;
+  *base = const_cast<uint8_t*>(bytes.data());
+  *size = bytes.size();
+  return 1;
+}
+
 void ClientUnmap(thandle_t, void*, toff_t) {}
 
 // An open libtiff handle on a stream; closed (and, when writing, flushed) on every exit.
+// A memory stream opened for reading is read in place.
 class TiffFile {
  public:
   TiffFile(TStream& stream, const char* mode) {
     SilenceLibtiff();
+    client_.stream = &stream;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream); memory && mode[0] == 'r') client_.bytes = memory->Bytes();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options, QuietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, QuietHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPixelBytes));
-    tif_ = TIFFClientOpenExt("stream", mode, &stream, ClientRead, ClientWrite, ClientSeek, ClientClose, ClientSize,
+    tif_ = TIFFClientOpenExt("stream", mode, &client_, ClientRead, ClientWrite, ClientSeek, ClientClose, ClientSize,
                              ClientMap, ClientUnmap, options);
     TIFFOpenOptionsFree(options);
   }
@@ -151,8 +171,21 @@ class TiffFile {
   explicit operator bool() const { return tif_ != nullptr; }
 
  private:
+  TiffClient client_;
   TIFF* tif_ = nullptr;
 };
+
+// The TIFF from the stream's position as bytes in memory: the stream itself when it is a
+// memory stream at 0, else the rest copied into scratch (a TIFF's offsets count from its
+// first byte).
+TMemoryStream& InMemory(TStream& stream, TMemoryStream& scratch) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream); memory && memory->Position() == 0) return *memory;
+  const uint64_t position = stream.Position(), size = stream.Size();
+  std::vector<uint8_t> rest(size > position ? static_cast<size_t>(size - position) : 0);
+  stream.ReadExact(rest.data(), rest.size());
+  scratch = TMemoryStream(std::move(rest));
+  return scratch;
+}
 
 // The tags of the current directory that decide how a page is read.
 struct PageTags {
@@ -279,7 +312,7 @@ void TTiffGraphic::SetCompression(int kind) {
 
 void TTiffGraphic::ReadImage(TStream& stream, int index) {
   TMemoryStream scratch;
-  TiffFile file(StreamFromStart(stream, scratch), "r");
+  TiffFile file(InMemory(stream, scratch), "r");
   if (!file) RaiseStep("TIFFOpen");
   TIFF* tif = file.get();
   if (index < 1 || !TIFFSetDirectory(tif, static_cast<tdir_t>(index - 1))) RaiseStep("TIFFSetDirectory");
@@ -386,7 +419,7 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
 
 int TTiffGraphic::GetImageCount(TStream& stream) {
   TMemoryStream scratch;
-  TiffFile file(StreamFromStart(stream, scratch), "r");
+  TiffFile file(InMemory(stream, scratch), "r");
   if (!file) RaiseStep("TIFFOpen");
   if (!TIFFSetDirectory(file.get(), 0)) return 0;
   int count = 1;
@@ -394,29 +427,30 @@ int TTiffGraphic::GetImageCount(TStream& stream) {
   return count;
 }
 
+void TTiffGraphic::ReadHeader(TStream& stream, int page) {
+  header_ = TTiffHeader{};
+  TMemoryStream scratch;
+  TiffFile tiff(InMemory(stream, scratch), "r");
+  PageTags t;
+  if (!tiff || page < 1 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(page - 1)) || !ReadSize(tiff.get(), t))
+    return;
+  header_.Width = t.width;
+  header_.Height = t.length;
+  ReadDepthTags(tiff.get(), t);
+  header_.CompressionTag = t.compression;
+  header_.BitsPerPixel = static_cast<uint16_t>(t.depth);
+  header_.Kind = static_cast<uint8_t>(std::max(0, TiffKindOfTag(t.compression, t.t4Options)));
+}
+
 void TTiffGraphic::LoadTiffFile(const std::filesystem::path& file, int page) {
   const TStreamEmptier emptier(stream_);
-  header_ = TTiffHeader{};
   {
     TFileStream in(file, TFileMode::fmOpenRead);
     std::vector<uint8_t> bytes(static_cast<size_t>(in.Size()));
     in.ReadExact(bytes.data(), bytes.size());
     stream_ = TMemoryStream(std::move(bytes));
   }
-  {
-    TiffFile tiff(stream_, "r");
-    PageTags t;
-    if (!tiff || !ReadSize(tiff.get(), t)) {
-      if (page == -1) return;
-      RaiseStep("TIFFOpen");
-    }
-    header_.Width = t.width;
-    header_.Height = t.length;
-    ReadDepthTags(tiff.get(), t);
-    header_.CompressionTag = t.compression;
-    header_.BitsPerPixel = static_cast<uint16_t>(t.depth);
-    header_.Kind = static_cast<uint8_t>(std::max(0, TiffKindOfTag(t.compression, t.t4Options)));
-  }
+  ReadHeader(stream_, page == -1 ? 1 : page);
   if (page == -1) return;
   stream_.SetPosition(0);
   ReadImage(stream_, page);

@@ -72,6 +72,9 @@ class TTiffGraphic : public TDibGraphic {
   // Page -1 reads only the first page's header (a file libtiff cannot open, or one
   // without width and length, leaves the header zero); any other page is decoded.
   void LoadTiffFile(const std::filesystem::path& file, int page);
+  // Fills Header() from page (1-based) of the TIFF at the stream's position, as page -1
+  // of LoadTiffFile does from the first page.
+  void ReadHeader(TStream& stream, int page = 1);
   const TTiffHeader& Header() const { return header_; }
   // The display name of the header's compression tag.
   std::string CompressionName() const { return TiffCompressionTagName(header_.CompressionTag); }

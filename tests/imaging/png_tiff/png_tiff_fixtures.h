@@ -165,15 +165,17 @@ inline Bytes MakeTiff(const std::vector<TiffPage>& pages) {
     if (p.tile) {
       TIFFSetField(tif, TIFFTAG_TILEWIDTH, p.tile);
       TIFFSetField(tif, TIFFTAG_TILELENGTH, p.tile);
-      const size_t bytesPerPixel = rowBytes / p.width;
-      Bytes tile(TIFFTileSize(tif));
+      const size_t pixelBits = size_t{p.bits} * p.samples;
+      const size_t tileRowBytes = (p.tile * pixelBits + 7) / 8;
+      Bytes tile(static_cast<size_t>(TIFFTileSize(tif)));
       for (uint32_t ty = 0; ty < p.height; ty += p.tile)
         for (uint32_t tx = 0; tx < p.width; tx += p.tile) {
           std::fill(tile.begin(), tile.end(), 0);
+          const size_t from = tx * pixelBits / 8;
           for (uint32_t y = ty; y < std::min(p.height, ty + p.tile); ++y)
-            std::memcpy(&tile[(y - ty) * p.tile * bytesPerPixel], &p.pixels[y * rowBytes + tx * bytesPerPixel],
-                        std::min(p.tile, p.width - tx) * bytesPerPixel);
-          TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
+            std::memcpy(&tile[(y - ty) * tileRowBytes], &p.pixels[y * rowBytes + from],
+                        std::min(tileRowBytes, rowBytes - from));
+          TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, 0), tile.data(), static_cast<tmsize_t>(tile.size()));
         }
     } else {
       if (p.rowsPerStrip) TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip);
