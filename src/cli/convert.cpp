@@ -1,6 +1,6 @@
 // kelvra-cli convert: writes JPEG files from any picture imglib opens, through the
-// batch conversion's encoder and completion routine, and BMP, PCX and TGA files
-// through the codecs' writers.
+// batch conversion's encoder and completion routine, and BMP, PCX, TGA, PNG and TIFF
+// files through the codecs' writers.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,22 +14,41 @@
 #include "imaging/imglib/imglib.h"
 #include "imaging/jpeg/core_encode.h"
 #include "imaging/jpeg/jpeg_settings.h"
+#include "imaging/png/png_reader.h"
+#include "imaging/tiff/tiff_reader.h"
 
 namespace kelvra::cli {
 
 namespace {
 
 constexpr const char* kConvertUsage =
-    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga [--quality N] [--progressive] [--out DIR] [--overwrite] "
-    "FILE...\n"
-    "  N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n";
+    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--out DIR] "
+    "[--overwrite] FILE...\n"
+    "  N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n"
+    "  --progressive: progressive JPEG, interlaced PNG\n";
+
+void SaveCodec(const std::filesystem::path& file, TBitmap& picture, const char* codec) {
+  // TGA holds 8 or 24 bits: smaller palettes are written as true colour.
+  if (std::string(codec) == "TGA" && picture.PixelFormat() != pf8bit) picture.SetPixelFormat(pf24bit);
+  SavePictureFile(file, picture, codec);
+}
 
 // The writers of --to, by lower-case extension; JPEG goes through the batch encoder.
 struct TTarget {
   const char* ext;
-  const char* codec;  // nullptr for JPEG
+  const char* outExt;
+  void (*save)(const std::filesystem::path& file, TBitmap& picture, bool progressive);  // nullptr for JPEG
 };
-constexpr TTarget kTargets[] = {{"jpg", nullptr}, {"jpeg", nullptr}, {"bmp", "BMP"}, {"pcx", "PCX"}, {"tga", "TGA"}};
+constexpr TTarget kTargets[] = {
+    {"jpg", ".jpg", nullptr},
+    {"jpeg", ".jpg", nullptr},
+    {"bmp", ".bmp", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveCodec(f, p, "BMP"); }},
+    {"pcx", ".pcx", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveCodec(f, p, "PCX"); }},
+    {"tga", ".tga", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveCodec(f, p, "TGA"); }},
+    {"png", ".png", [](const std::filesystem::path& f, TBitmap& p, bool progressive) { SavePngFile(f, p, progressive); }},
+    {"tif", ".tif", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveTiffFile(f, p); }},
+    {"tiff", ".tif", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveTiffFile(f, p); }},
+};
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "kelvra-cli convert: %s\n", why.c_str());
@@ -82,8 +101,8 @@ int RunConvert(const std::vector<std::string>& args) {
   const TTarget* target = nullptr;
   for (const auto& t : kTargets)
     if (format == t.ext) target = &t;
-  if (target == nullptr) return Usage("--to takes jpg, bmp, pcx or tga");
-  const std::string outExt = target->codec ? "." + format : ".jpg";
+  if (target == nullptr) return Usage("--to takes jpg, bmp, pcx, tga, png or tif");
+  const std::string outExt = target->outExt;
   if (files.empty()) return Usage("no files");
   if (!outDir.empty() && !std::filesystem::is_directory(outDir))
     return Usage("no folder " + outDir.string());
@@ -113,11 +132,9 @@ int RunConvert(const std::vector<std::string>& args) {
     TBitmap picture;
     picture.AdoptStore(PixelStore(ImgPixels(h)));
     h.reset();
-    if (target->codec != nullptr) {
+    if (target->save != nullptr) {
       try {
-        // TGA holds 8 or 24 bits: smaller palettes are written as true colour.
-        if (std::string(target->codec) == "TGA" && picture.PixelFormat() != pf8bit) picture.SetPixelFormat(pf24bit);
-        SavePictureFile(output, picture, target->codec);
+        target->save(output, picture, progressive);
         std::printf("%s -> %s\n", file.c_str(), output.c_str());
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());

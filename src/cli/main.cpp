@@ -16,11 +16,13 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", "info FILE...          one line per file: width, height, bits, pages, format",
+    {"info", "info FILE...          one line per file: width, height, bits, pages, format;\n"
+             "                        then one line for each further page",
      kelvra::cli::RunInfo},
     {"convert",
-     "convert --to jpg|bmp|pcx|tga [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
-     "                        write NAME.EXT beside each file (or into DIR); JPEG setting N 1..255, default 48",
+     "convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
+     "                        write NAME.EXT beside each file (or into DIR); JPEG setting N 1..255, default 48;\n"
+     "                        --progressive also makes interlaced PNG",
      kelvra::cli::RunConvert},
 };
 

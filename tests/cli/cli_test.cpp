@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imaging/dib_graphic.h"
+#include "imaging/tiff/tiff_graphic.h"
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
 #include "support/temp_home.h"
@@ -153,7 +154,7 @@ TEST(Cli, ConvertQualityIsTheClampedLinearSetting) {
   EXPECT_EQ(lumaFirst("200"), 32);
   EXPECT_EQ(lumaFirst("0"), 1);     // clamped to 1
   EXPECT_EQ(lumaFirst("3000"), 41); // clamped to 255: 16 x 2.55
-  for (const char* bad : {"convert", "convert --to png x.bmp", "convert --to jpg", "convert --to jpg --quality ab x.bmp",
+  for (const char* bad : {"convert", "convert --to webp x.bmp", "convert --to jpg", "convert --to jpg --quality ab x.bmp",
                           "convert --to jpg --out /no/such/folder x.bmp", "convert --to jpg --bogus x.bmp"})
     EXPECT_EQ(RunCli(bad).exitCode, 2) << bad;
 }
@@ -189,6 +190,60 @@ TEST(Cli, ConvertWritesBmpPcxAndTgaThatInfoReadsBack) {
                             " pages=1 format=" + format + "\n");
   }
   EXPECT_EQ(RunCli("convert --to gif " + (dir / "colour.bmp").string()).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(Cli, ConvertWritesPngAndTiffThatInfoReadsBack) {
+  const auto dir = test::MakeTestDir("cli-png-tiff");
+  TDibGraphic colour, mono;
+  colour.NewImage(13, 7, dfTrueColor, nullptr, 0, 0);
+  mono.NewImage(9, 5, dfBlackWhite, nullptr, 0, 0);
+  WriteBmp(dir / "colour.bmp", colour);
+  WriteBmp(dir / "mono.bmp", mono);
+  struct Case {
+    const char* to;
+    const char* ext;
+    const char* format;
+    bool progressive;
+  };
+  for (const auto& c : {Case{"png", "png", "PNG", false}, Case{"PNG", "png", "PNG", true}, Case{"tif", "tif", "TIFF", false},
+                        Case{"tiff", "tif", "TIFF", false}}) {
+    SCOPED_TRACE(c.to);
+    const auto out = test::MakeTestDir(std::string("cli-png-tiff-") + c.to + (c.progressive ? "-p" : ""));
+    const auto r = RunCli(std::string("convert --to ") + c.to + (c.progressive ? " --progressive" : "") + " --out " +
+                          out.string() + " " + (dir / "colour.bmp").string() + " " + (dir / "mono.bmp").string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto colourOut = out / (std::string("colour.") + c.ext), monoOut = out / (std::string("mono.") + c.ext);
+    const auto info = RunCli("info " + colourOut.string() + " " + monoOut.string());
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.out, colourOut.string() + " width=13 height=7 bits=24 pages=1 format=" + c.format + "\n" +
+                            monoOut.string() + " width=9 height=5 bits=1 pages=1 format=" + c.format + "\n");
+    if (std::string(c.format) == "PNG") {
+      EXPECT_EQ(ReadWholeFile(colourOut).at(28), c.progressive ? 1 : 0);  // the header's interlace method
+    }
+  }
+}
+
+TEST(Cli, InfoListsEveryPageOfATiff) {
+  const auto dir = test::MakeTestDir("cli-tiff-pages");
+  TTiffGraphic first, second;
+  first.NewImage(6, 4, dfTrueColor, nullptr, 0, 0);
+  second.NewImage(3, 2, dfBlackWhite, nullptr, 0, 0);
+  TMemoryStream stream;
+  first.AppendToStream(stream);
+  second.AppendToStream(stream);
+  WriteFileAtomically(dir / "pages.tif", stream.Bytes());
+  std::ofstream(dir / "broken.tif") << "II*";
+  const auto file = (dir / "pages.tif").string();
+  const auto r = RunCli("info " + file + " " + (dir / "broken.tif").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, file + " width=6 height=4 bits=24 pages=2 format=TIFF\n  page 2: width=3 height=2 bits=1\n");
+  EXPECT_NE(r.err.find((dir / "broken.tif").string() + ": "), std::string::npos);
 }
 
 }  // namespace
