@@ -6,6 +6,12 @@
 #include <fstream>
 
 #include "imaging/codecs/bmp_graphic.h"
+#include "imaging/codecs/codec_registry.h"
+#include "imaging/dcx/dcx_reader.h"
+#include "imaging/pcd/pcd_reader.h"
+#include "imaging/png/png_reader.h"
+#include "imaging/tiff/tiff_reader.h"
+#include "imaging/jpeg/jpeg_reader.h"
 #include "imaging/codecs/pcx_graphic.h"
 #include "imaging/codecs/tga_graphic.h"
 #include "imaging/jpeg/embedded_jpeg.h"
@@ -196,6 +202,18 @@ uint64_t PictureBytes(int64_t width, int64_t height, int depth) {
   return bytes / 4096 * 4096;
 }
 
+void InitPictureReaders() {
+  // Registering replaces a reader of the same name, so this is cheap to repeat and
+  // puts the readers back after an ImgShutdown.
+  ImgInit();
+  RegisterCodecReaders();
+  RegisterJpegReader();
+  RegisterPngReader();
+  RegisterTiffReader();
+  RegisterPcdReader();
+  RegisterDcxReader();
+}
+
 TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) {
   TProbeResult r;
   const std::string ext = UpperExtension(path);
@@ -208,7 +226,7 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
     r.Code = kProbeMedia;
     return r;
   }
-  ImgInit();
+  InitPictureReaders();
   if (!FileExists(path)) return r;
   try {
     switch (decoder) {
@@ -262,7 +280,7 @@ void OpenPicture(const std::string& path, const TProbeResult& probe, const TOpen
   p.FileWidth = probe.Width;
   p.FileHeight = probe.Height;
   const TDecoder decoder = DecoderForExtension(UpperExtension(path));
-  ImgInit();
+  InitPictureReaders();
   switch (decoder) {
     case TDecoder::Jpeg: OpenJpeg(path, options, p); return;
     case TDecoder::Bmp: OpenBmp(path, p); break;

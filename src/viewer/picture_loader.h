@@ -65,6 +65,10 @@ struct TProbeResult {
   bool UseImagingLibrary = false;  // a TIFF the own reader cannot take
 };
 
+// Initialises imglib and registers every reader the viewer opens files with; safe to
+// call again (after ImgShutdown it registers them anew).
+void InitPictureReaders();
+
 TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options = {});
 
 // A decoded picture and what the viewer keeps about it.
@@ -76,6 +80,7 @@ struct TOpenedPicture {
   int32_t PageCount = 1, CurrentPage = 0;  // pages count from 0
   ImgHandle Pages;                         // open while the file has pages
   std::string PcdInfo;                     // the Photo CD information text
+  std::string PcdRightsFile;               // the disc's rights file, "" when none
   bool EmbeddedFound = false;
 };
 
