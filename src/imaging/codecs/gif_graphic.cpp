@@ -120,8 +120,7 @@ bool TGIFGraphic::ReadImageInfo(TStream& stream, int) {
 }
 
 void TGIFGraphic::LoadFromStream(TStream& stream) {
-  SetSize(0, 0);
-  SetPixelFormat(pf8bit);
+  ResetBitmap(*this, pf8bit);
   const uint64_t start = stream.Position();
   imageStart_ = start;
   TStreamBinding binding(stream_, stream);

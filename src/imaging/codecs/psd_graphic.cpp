@@ -176,7 +176,7 @@ void TPSDGraphic::LoadFromStream(TStream& stream) {
     NeedBytes(stream, (oneChannel ? 1 : channels) * rowBytes * rows);
   }
 
-  SetPixelFormat(format);
+  ResetBitmap(*this, format);
   if (!palette.empty()) SetPalette(std::move(palette));
   SetSize(width, height);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "imaging/bitmap.h"
 #include "imaging/stream.h"
 
 namespace kelvra {
@@ -67,5 +68,13 @@ class TStreamBinding {
  private:
   TStream*& slot_;
 };
+
+// Empties a reader's bitmap and gives it format with that depth's default palette, so
+// nothing of an earlier picture survives into the next.
+inline void ResetBitmap(TBitmap& bitmap, TPixelFormat format) {
+  bitmap.SetSize(0, 0);
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetPixelFormat(format);
+}
 
 }  // namespace kelvra

@@ -104,19 +104,20 @@ TEST(GifLzw, OutputStopsWhenFullAndMinimumCodeSizeIsChecked) {
 }
 
 // An encoder that never clears: once the table holds 4096 entries, codes stay 12 bits
-// wide and refer to the full table until the end.
+// wide and refer to the full table until the end, its newest entry 4095 included.
 TEST(GifLzw, FullTableWithoutClearDecodes) {
-  const ByteVec px = Scattered(30000, 97);
+  ByteVec px = Scattered(12000, 16);
+  px.insert(px.end(), px.begin(), px.end());  // the repeat reuses the newest entries
   for (bool defer : {true, false}) {
     SCOPED_TRACE(defer ? "deferred clear" : "clear when full");
     const std::vector<int> codes = test::GifLzwCodes(px, 8, defer);
     const auto clears = std::count(codes.begin(), codes.end(), 256);
-    // The stream must really run past a full table.
-    ASSERT_GT(codes.size(), 4096u + 300u);
-    if (defer)
+    if (defer) {
       EXPECT_EQ(clears, 1);
-    else
+      EXPECT_GE(std::count(codes.begin(), codes.end(), 4095), 1);
+    } else {
       EXPECT_GT(clears, 1);
+    }
     ByteVec out(px.size());
     EXPECT_EQ(DecodeGifLzw(test::PackGifCodes(codes, 8), 8, out), px.size());
     EXPECT_EQ(out, px);
@@ -229,12 +230,17 @@ TEST(GifReader, ColourTablesDecideBitsAndPalette) {
       {"local only", -1, 0, 1, 2},
       {"no table", -1, -1, 8, 256},
   };
+  // One reader for all: nothing of the previous file's palette may survive.
+  TGIFGraphic reused;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ByteVec px = Pattern(4, 3, 1);
     GifFile f = ImageOf(px, 4, 3, c.globalSize, 2);
     f.localSize = c.localSize;
-    const auto gif = LoadGif(f.Build());
+    const ByteVec bytes = f.Build();
+    TMemoryStream in = TMemoryStream::View(bytes);
+    reused.LoadFromStream(in);
+    const TGIFGraphic* gif = &reused;
     EXPECT_EQ(gif->Info().BitsPerSample, c.wantBits);
     EXPECT_EQ(gif->Info().LocalPalette, c.localSize >= 0 ? 1 : 0);
     ASSERT_EQ(gif->Palette().size(), c.wantEntries);

@@ -11,6 +11,7 @@
 #include "gif_psd_icon_fixtures.h"
 #include "imaging/codecs/packbits.h"
 #include "imaging/codecs/psd_graphic.h"
+#include "imaging/dib_palette.h"
 
 namespace kelvra {
 namespace {
@@ -187,10 +188,16 @@ TEST(PsdReader, OneChannelModesKeepSamplesAsIndices) {
       {"duotone", duotone, false, 256, {200, 200, 200, 0}},
       {"indexed", indexed, false, 256, {100, 55, 200, 0}},
       {"indexed with a short colour table", shortTable, false, 10, {}},
+      {"indexed without a colour table", Psd(2, 8, Planes(1)), false, 256, DefaultPalette(dfColor256).Entries[200]},
   };
+  // One reader for all: nothing of the previous file's palette may survive.
+  TPSDGraphic reused;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto psd = LoadPsd(c.file.Build());
+    const ByteVec bytes = c.file.Build();
+    TMemoryStream in = TMemoryStream::View(bytes);
+    reused.LoadFromStream(in);
+    const TPSDGraphic* psd = &reused;
     ASSERT_EQ(psd->PixelFormat(), pf8bit);
     ASSERT_EQ(psd->Palette().size(), c.entries);
     if (c.entries > 200) {
