@@ -106,8 +106,8 @@ bool StatusCancel() { return Dialogs().StatusCancel(); }
 void CloseStatusWindow() { Dialogs().CloseStatusWindow(); }
 
 int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
-                   std::vector<int>* flags) {
-  return Dialogs().ShowListDialog(mode, helpContext, caption, list, flags);
+                   std::vector<int>* flags, const std::string& current) {
+  return Dialogs().ShowListDialog(mode, helpContext, caption, list, flags, current);
 }
 
 bool PickFolder(int mode, const std::string& caption, std::string& folder) {
@@ -131,7 +131,7 @@ bool TNonInteractiveDialogs::InputQueryEx(const std::string&, const std::string&
 }
 
 int TNonInteractiveDialogs::ShowListDialog(int, int, const std::string&, std::vector<std::string>&,
-                                           std::vector<int>*) {
+                                           std::vector<int>*, const std::string&) {
   return -1;
 }
 
@@ -237,10 +237,12 @@ void TScriptedDialogs::CloseStatusWindow() {
 }
 
 int TScriptedDialogs::ShowListDialog(int mode, int helpContext, const std::string& caption,
-                                     std::vector<std::string>& list, std::vector<int>* flags) {
+                                     std::vector<std::string>& list, std::vector<int>* flags,
+                                     const std::string& current) {
   TDialogRecord& r = Add(TDialogKind::List, caption, {}, helpContext);
   r.mode = mode;
   r.items = list;
+  r.value = current;
   if (lists_.empty()) {
     if (strict_) Unexpected(r);
     r.result = -1;

@@ -103,9 +103,10 @@ class IDialogs {
   virtual void CloseStatusWindow() = 0;
 
   // The list dialog on the caller's list (and, in mode 0, its per-entry flags); returns
-  // what the mode gives on OK, or -1 when cancelled.
+  // what the mode gives on OK, or -1 when cancelled. current is the caller's current entry,
+  // selected when the list shows it (modes above 400).
   virtual int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
-                             std::vector<int>* flags = nullptr) = 0;
+                             std::vector<int>* flags = nullptr, const std::string& current = {}) = 0;
   // The folder picker, starting at folder; true with the choice in folder on OK.
   virtual bool PickFolder(int mode, const std::string& caption, std::string& folder) = 0;
 };
@@ -137,7 +138,7 @@ void SetStatusProgress(int bar, int percent);
 bool StatusCancel();
 void CloseStatusWindow();
 int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
-                   std::vector<int>* flags = nullptr);
+                   std::vector<int>* flags = nullptr, const std::string& current = {});
 bool PickFolder(int mode, const std::string& caption, std::string& folder);
 
 // kelvra-cli: no questions. Messages go to the error stream as "caption: text" (errors and
@@ -159,7 +160,7 @@ class TNonInteractiveDialogs : public IDialogs {
   bool StatusCancel() override { return false; }
   void CloseStatusWindow() override {}
   int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
-                     std::vector<int>* flags = nullptr) override;
+                     std::vector<int>* flags = nullptr, const std::string& current = {}) override;
   bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
 
  private:
@@ -180,7 +181,7 @@ struct TDialogRecord {
   int helpContext = 0;
   int mode = 0;               // list dialog and folder picker mode; progress bar index
   int width = 0, height = 0;  // input
-  std::string value;          // input value and picker folder as passed in
+  std::string value;          // input value, picker folder and the list's current entry as passed in
   std::vector<std::string> items;  // list entries as passed in; the two labels of LabelText
   int result = 0;             // modal result, list result, 1/0 for true/false, progress percent
 };
@@ -231,7 +232,7 @@ class TScriptedDialogs : public IDialogs {
   bool StatusCancel() override;
   void CloseStatusWindow() override;
   int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
-                     std::vector<int>* flags = nullptr) override;
+                     std::vector<int>* flags = nullptr, const std::string& current = {}) override;
   bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
 
  private:

@@ -344,5 +344,19 @@ TEST(ListDialogModel, CurrentEntryMatchesExactly) {
   EXPECT_EQ(SelectedRows(m), Rows{1});
 }
 
+// The bookmark view hands its current entry over; tests of callers read it back.
+TEST(ListDialogModel, ScriptedDialogsRecordTheCurrentEntry) {
+  TScriptedDialogs dialogs;
+  dialogs.QueueListResult(1, Strings{"/p/a.jpg", "/p/b.jpg"});
+  TDialogsScope scope(dialogs);
+  Strings list = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+  EXPECT_EQ(ShowListDialog(410, 300, "Bookmarked Files", list, nullptr, "/p/b.jpg"), 1);
+  EXPECT_EQ(list, (Strings{"/p/a.jpg", "/p/b.jpg"}));
+  const auto records = dialogs.RecordsOf(TDialogKind::List);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].value, "/p/b.jpg");
+  EXPECT_EQ(records[0].items, (Strings{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}));
+}
+
 }  // namespace
 }  // namespace kelvra

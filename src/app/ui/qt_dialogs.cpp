@@ -6,6 +6,7 @@
 #include "app/ui/input_query.h"
 #include "app/ui/msg_box.h"
 #include "app/ui/status_form.h"
+#include "viewer/ui/list_dlg.h"
 
 namespace kelvra {
 
@@ -44,9 +45,10 @@ bool TQtDialogs::StatusCancel() {
 
 void TQtDialogs::CloseStatusWindow() { status_.reset(); }
 
-int TQtDialogs::ShowListDialog(int, int, const std::string&, std::vector<std::string>&, std::vector<int>*) {
-  // The list dialog arrives with the bookmark list; until then nothing is chosen.
-  return -1;
+int TQtDialogs::ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
+                               std::vector<int>* flags, const std::string& current) {
+  return QtShowListDialog(mode, helpContext, caption, list, flags, current, TvoMessageForm::HelpHandler,
+                          QApplication::activeWindow());
 }
 
 bool TQtDialogs::PickFolder(int, const std::string& caption, std::string& folder) {

@@ -25,7 +25,7 @@ class TQtDialogs : public IDialogs {
   bool StatusCancel() override;
   void CloseStatusWindow() override;
   int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
-                     std::vector<int>* flags = nullptr) override;
+                     std::vector<int>* flags = nullptr, const std::string& current = {}) override;
   bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
 
   TStatusForm* StatusForm() const { return status_.get(); }
