@@ -199,7 +199,7 @@ void TPSDGraphic::LoadFromStream(TStream& stream) {
         stream.ReadExact(row.data(), row.size());
         cursor[c] += rowBytes;
       }
-      // Photoshop stores CMYK ink inverted.
+      // PSD files store CMYK ink inverted.
       if (kind == cmCMYK)
         for (uint8_t& b : row) b = static_cast<uint8_t>(~b);
     }

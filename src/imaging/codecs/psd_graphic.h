@@ -1,4 +1,4 @@
-// TPSDGraphic: the composite image of a Photoshop document into the working bitmap.
+// TPSDGraphic: the composite image of a PSD document into the working bitmap.
 #pragma once
 
 #include "imaging/convert/pixel_converter.h"

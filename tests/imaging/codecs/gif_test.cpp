@@ -314,6 +314,10 @@ TEST(GifReader, ErrorTexts) {
   }
   EXPECT_THROW(LoadGif(badSignature), EInvalidGraphic);
   EXPECT_THROW(LoadGif(cut(good.size() - 4)), EStreamError);
+  // 65535 x 40000 would need more than 2 GiB: refused before anything is allocated.
+  GifFile huge = ImageOf(Pattern(5, 5, 4), 5, 5, 3, 4);
+  huge.width = 65535, huge.height = 40000;
+  EXPECT_THROW(LoadGif(huge.Build()), EPictureTooLarge);
 }
 
 TEST(GifReader, IsValidStreamKeepsThePosition) {
