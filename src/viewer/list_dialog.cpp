@@ -1,5 +1,7 @@
 #include "viewer/list_dialog.h"
 
+#include "viewer/picture_loader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -49,11 +51,7 @@ TListProbes SystemListProbes() {
 }
 
 bool IsListEligiblePicture(const std::string& path) {
-  const std::string ext = fs::path(path).extension().string();
-  if (ext.size() < 4) return false;
-  std::string upper = ext;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return std::string_view(kListEligibleExtensions).find(upper) != std::string_view::npos;
+  return ExtensionInList(UpperExtension(path), kListEligibleExtensions);
 }
 
 TListDialogModel::TListDialogModel(int mode, const std::vector<std::string>& list, const std::vector<int>* flags,

@@ -52,7 +52,7 @@ TEST(ListEligiblePicture, DottedUpperCaseExtensionMustOccurInTheList) {
     bool eligible;
   } cases[] = {
       {"/p/a.jpg", true},   {"/p/a.JPEG", true},   {"/p/a.PsD", true},   {"/p/a.gif", true},
-      {"/p/a.jpe", true},   // a part of ".JPEG" occurs as well
+      {"/p/a.jpe", false},  // a piece of ".JPEG" is not one of the extensions
       {"/p/a.jp", false},   // two letters never count
       {"/p/a.", false},     {"/p/a", false},       {"/p/a.tiff", false}, {"/p/a.txt", false},
       {"/p.jpg/a", false},  {"/p/a.jpg.txt", false},

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include "app/app_exception.h"
 #include "app/help/help_form.h"
 #include "app/shell/memory_report.h"
+#include "app/shell/recent_folders.h"
 #include "app/ui/msg_box.h"
 #include "explorer/ui/file_form.h"
 #include "imaging/jpeg/jpeg_image.h"
@@ -106,6 +109,19 @@ bool TApplicationShell::Start() {
   if (haveViewer_ && haveExplorer_) webForm_->RestoreBounds();
   webForm_->CloseQuery = [this] { return FormCloseQuery(); };
   webForm_->HelpHandler = help;
+  webForm_->AskCloseNow = [this] {
+    closeState_.PictureModified = webForm_->Modified;
+    return CloseNow(closeState_, *this, false);
+  };
+  webForm_->ExploreFolder = [this](const std::string& folder) {
+    exploreDir_ = folder;
+    Explore();
+  };
+  webForm_->AddRecentFolder = [this](const std::string& folder) {
+    TRecentState state;
+    state.LogVisitedFolders = viewer_.RecentMode != 0;
+    AddToAppRecent(folder, state);
+  };
   ConnectCloseMenu();
   QAction* memory = webForm_->Item("mnuMemory");
   memory->setEnabled(true);
@@ -130,6 +146,18 @@ bool TApplicationShell::Start() {
     if (anyTimerTag_ == 1) webForm_->SetStatusText("Batch done.");
     if (anyTimerTag_ == 2) webForm_->SetStatusText("Lab done.");
     anyTimerTag_ = 0;
+  });
+  // Opens a command-line file that is not a JPEG once the window is up.
+  timer2_.setSingleShot(true);
+  timer2_.setInterval(333);
+  connect(&timer2_, &QTimer::timeout, this, [this] {
+    if (cmd_.Ext == ".VOV") {
+      webForm_->DragOpen(cmd_.CmdLineFile);
+    } else {
+      webForm_->PreviousFile = webForm_->CurrentFile;
+      webForm_->CurrentFile = cmd_.CmdLineFile;
+      webForm_->BtnOpenEx();
+    }
   });
   explorerTimer_.setSingleShot(true);
   explorerTimer_.setInterval(333);
@@ -161,6 +189,12 @@ void TApplicationShell::FirstActivation() {
   if (activated_) return;
   activated_ = true;
   const bool recordMissing = !(haveViewer_ && haveExplorer_);
+  if (cmd_.JpegGiven) {
+    QApplication::processEvents();
+    webForm_->CurrentFile = cmd_.CmdLineFile;
+    webForm_->BtnOpenEx();
+    exploreDir_ = fs::path(cmd_.CmdLineFile).parent_path().string();
+  }
   if (recordMissing || !cmd_.JpegGiven) {
     webForm_->SetStatusText("Ready.");
     if (cmd_.CmdLineFile == "*") webForm_->ShowBlankPicture();
@@ -184,12 +218,18 @@ void TApplicationShell::FirstActivation() {
   // A slide list named on the command line: its slideshow owns the run, and
   // nothing is written back at exit.
   if (cmd_.OpenPending && cmd_.Ext == ".VOV") closeState_.VovRunMode = true;
+  if (cmd_.OpenPending) {
+    webForm_->raise();
+    timer2_.start();
+  }
   // Until the explorer can browse, a normal start keeps the viewer visible
-  // instead of hiding it; opening the command line's file comes with opening.
+  // instead of hiding it.
   if (!cmd_.OpenPending && !cmd_.JpegGiven) webForm_->ShowBlankPicture();
 }
 
 void TApplicationShell::Explore() {
+  // Until the explorer lists folders, its path box shows where it stands.
+  if (!exploreDir_.empty()) fileForm_->LookBox()->lineEdit()->setText(QString::fromStdString(exploreDir_));
   fileForm_->show();
   fileForm_->raise();
   explorerShown_ = true;
@@ -252,7 +292,7 @@ void TApplicationShell::ShowMemoryReport() {
     in.DisplayBitsPerPixel = screen->depth();
   }
   in.FromExplorer = false;
-  in.BookmarkCount = 0;  // the bookmark list arrives with opening pictures
+  in.BookmarkCount = webForm_ ? webForm_->Bookmarks.Count() : 0;
   ShowMsgBox("", "", MemoryReportText(in), mtInformation, mbOK, kAutomaticDefault, 0);
 }
 
@@ -300,7 +340,14 @@ void TApplicationShell::FormClose() {
   std::error_code ec;
   for (const auto& file : RunFilesToDelete(ProgramFolder().string(), DataFolder().string(), RunTag()))
     fs::remove(file, ec);
-  if (webForm_) webForm_->StoreSettings();
+  if (webForm_) {
+    webForm_->StoreSettings();
+    try {
+      webForm_->SaveLatestBookmarks();
+    } catch (const std::exception& e) {
+      ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);
+    }
+  }
   // Closing the viewer closes the explorer, whose record follows its window.
   if (fileForm_) {
     fileForm_->StoreSettings(explorer_);

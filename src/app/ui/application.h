@@ -95,6 +95,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   std::unique_ptr<TWebForm> webForm_;
   std::unique_ptr<TFileForm> fileForm_;
   bool explorerShown_ = false;
+  QTimer timer2_;         // opens a pending non-JPEG command-line file
   QTimer explorerTimer_;  // one-shot "Explore" after the first activation
   QTimer anyTimer_;
   int anyTimerTag_ = 0;

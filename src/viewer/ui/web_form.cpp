@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +84,9 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   BuildBars();
   BuildStatusBar();
   ConnectCommands();
+  ConnectOpenCommands();
+  ConnectBookmarkCommands();
+  HistoryControls();
   ShortCuts_Enable();
   ShowBlankPicture();
   ApplySettings();
@@ -248,7 +252,7 @@ void TWebForm::BuildStatusBar() {
     statusPanels_[i] = label;
   }
   SetStatusText("Ready.");
-  statusPanels_[3]->setText("0");
+  statusPanels_[3]->setText("..");
 }
 
 void TWebForm::ConnectCommands() {
@@ -377,6 +381,28 @@ void TWebForm::LayoutPathBox() {
 
 bool TWebForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panelHistory_ && event->type() == QEvent::Resize) LayoutPathBox();
+  if (watched == history_->lineEdit()) {
+    switch (event->type()) {
+      // While the path box has the focus, Ctrl+C and Ctrl+V belong to it.
+      case QEvent::FocusIn:
+        for (const char* name : {"mnuCopyImage", "mnuPaste"})
+          if (QAction* a = Item(name)) a->setShortcut(QKeySequence());
+        break;
+      case QEvent::FocusOut:
+        for (const char* name : {"mnuCopyImage", "mnuPaste"})
+          if (const TMenuItemDef* d = FindViewerMenuItem(name); d && Item(name))
+            Item(name)->setShortcut(QKeySequence(QString::fromLatin1(d->ShortCut), QKeySequence::PortableText));
+        break;
+      case QEvent::MouseButtonRelease: HistoryClick(); break;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+          UpdateHistoryEdit();
+          return true;
+        }
+        break;
+      default: break;
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -416,7 +442,7 @@ void TWebForm::ShortCuts_Disable() {
 TPopupContext TWebForm::PopupContext(TPopupSource source) const {
   TPopupContext c;
   c.Source = source;
-  c.BookmarkCount = bookmarkCount_;
+  c.BookmarkCount = Bookmarks.Count();
   c.PageControlsActive = pageControlsActive_;
   c.FullScreen = isFullScreen();
   c.FullScreenHidesBars = settings_.MaxFullScreen;

@@ -9,7 +9,10 @@
 #include <map>
 #include <string>
 
+#include "imaging/imglib/imglib.h"
 #include "platform/qt/menu_builder.h"
+#include "viewer/bookmarks.h"
+#include "viewer/picture_loader.h"
 #include "viewer/vcontrols8900.h"
 #include "viewer/viewer_menus.h"
 
@@ -19,6 +22,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QSlider;
+class QTextEdit;
 class QToolBar;
 class QToolButton;
 
@@ -67,10 +71,81 @@ class TWebForm : public QMainWindow {
   // Asked before the window closes (FormCloseQuery); false refuses the close.
   std::function<bool()> CloseQuery;
 
-  // Until the bookmark list, pages and media exist, the pop-up rules read these.
-  void SetBookmarkCount(int count) { bookmarkCount_ = count; }
-  void SetPageControlsActive(bool on) { pageControlsActive_ = on; }
+  // Until media exist, the pop-up rules read this.
   void SetMediaPlaying(bool on) { mediaPlaying_ = on; }
+
+  // ---- The current picture ----
+  std::string CurrentFile = "*";   // "Untitled" for pictures without a file
+  std::string PreviousFile = "*";
+  std::string CurrentExt;          // upper case, with the dot
+  int32_t PictureWidth = 0, PictureHeight = 0;
+  int16_t PictureDepth = 24;
+  int32_t FileWidth = 0, FileHeight = 0;
+  bool ReducedDecode = false;
+  int32_t ReductionFactor = 1;
+  int32_t PageCount = 0, CurrentPage = 0;  // pages count from 0
+  bool PictureShown = false;
+  bool Modified = false;
+  ImgHandle ImageHandle;  // the pages of a multi-page file while it is shown
+  std::string PcdInfo;    // the Photo CD text of the picture information
+  std::string PcdRightsFile;
+
+  // The Open command: the Open dialog, then the first chosen file.
+  void BtnOpenClick();
+  // Files chosen in the Open dialog: all but the first go to the bookmark list, the
+  // first is opened.
+  void OpenChosenFiles(const std::vector<std::string>& files);
+  // Opens CurrentFile by its type; true when a picture (or text) is shown.
+  bool BtnOpenEx();
+  // A file handed over from outside (command line, explorer).
+  void DragOpen(const std::string& path);
+  // Files dropped on the window.
+  void DropFiles(const std::vector<std::string>& files);
+  void mnuReloadClick();
+  void mnuEmbeddedClick();
+  void mnuScaleJPEGClick();
+  // Tags: 1 next, -1 previous, 0 first, 999 last.
+  void mnuPageChange(int tag);
+  void mnuNewClick();
+  void mnuImageInfoClick();
+  // After any change to the picture.
+  void ProcessDone();
+  void UpdateCaption();
+  void StatusReady(bool busy = false);
+  QTextEdit* RichEdit() const { return richEdit_; }
+
+  // ---- Bookmarks ----
+  TBookmarks Bookmarks;
+  void UpdateHistory(bool fromOpen);
+  void UpdateHistoryEdit();
+  void HistoryControls();
+  void HistoryChangeUpdate();
+  void btnNextImageClick();
+  void btnPrevImageClick();
+  void mnuFirstImageClick(bool last);
+  void HistoryClick();
+  // Enter in the path box.
+  void HistoryKeyPress();
+  void mnuBookmarkUnmarkClick();
+  void mnuHistoryClearClick();
+  void mnuHistorySortClick(bool descending);
+  void mnuBookmarkUpClick(bool down);
+  // Without a file the Load Bookmarks dialog asks for one.
+  void mnuHistoryLoadClick(const std::string& file = {});
+  void mnuHistorySaveClick();
+  void mnuBookmarksViewClick();
+  void btnExploreClick();
+  // "latest_bookmarks.vop" in the program folder, at exit.
+  void SaveLatestBookmarks();
+
+  // Set by the application.
+  std::function<bool()> AskCloseNow;                            // the unsaved-changes question
+  std::function<void(const std::string& folder)> ExploreFolder;  // the explorer shows that folder
+  std::function<void(const std::string& folder)> AddRecentFolder;
+  std::function<void(const std::string& file)> PlaySlideList;   // ".VOV"
+  std::function<void(const std::string& file)> OpenArchive;     // ".ZIP"
+  // Settings of the run the opening reads.
+  TOpenOptions OpenOptions() const;
 
   TPix* Sky95() const { return sky95_; }
   QScrollArea* ScrollBox() const { return scrollBox_; }
@@ -102,6 +177,17 @@ class TWebForm : public QMainWindow {
   void BarSwitch(bool TVControls8900::*field, bool on);
   void LayoutPathBox();
   void UpdateCheckMarks();
+  void ConnectOpenCommands();
+  void ConnectBookmarkCommands();
+  bool OpenImage();
+  void ShowText(const std::string& path);
+  void ShowPictureArea();
+  void ShowSizeText();
+  bool AskDiscard();
+  void PagesVisible(bool on);
+  void MultiPageDisable();
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
   TVControls8900& settings_;
   TMenuSet menus_;
@@ -119,10 +205,15 @@ class TWebForm : public QMainWindow {
   QToolButton* btnZoomDn_ = nullptr;
   QToolButton* btnZoomUp_ = nullptr;
   QLabel* statusPanels_[4] = {};
+  QTextEdit* richEdit_ = nullptr;
+  QAction* btnPageNext_ = nullptr;
 
-  int bookmarkCount_ = 0;
   bool pageControlsActive_ = false;
   bool mediaPlaying_ = false;
+  bool firstOpenDone_ = false;
+  bool embeddedSilenced_ = false;
+  bool unmarkSilenced_ = false;
+  std::string openFolder_;
 };
 
 }  // namespace kelvra

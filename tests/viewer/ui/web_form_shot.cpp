@@ -1,5 +1,7 @@
 // Shows the viewer window with a menu dropped down and saves a picture of the screen:
 //   viewer_window_shot OUT.png [MENU [merged]]
+// or with pictures opened (the first shown, the others bookmarked), no menu down:
+//   viewer_window_shot OUT.png --open FILE...
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -7,22 +9,31 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <string>
+#include <vector>
+
 #include "viewer/ui/web_form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) return 2;
   const QString out = QString::fromLocal8Bit(argv[1]);
+  const bool open = argc > 2 && std::string(argv[2]) == "--open";
   const std::string menu = argc > 2 ? argv[2] : "mnuView";
 
   kelvra::TVControls8900 settings;
-  settings.ScreenBar = argc > 3 && QString(argv[3]) == "merged";
+  settings.ScreenBar = !open && argc > 3 && QString(argv[3]) == "merged";
   kelvra::TWebForm form(settings);
   form.move(0, 0);
   form.resize(1000, 680);
   form.show();
   QTimer::singleShot(400, [&] {
-    if (QAction* a = form.Item(menu)) form.menuBar()->setActiveAction(a);
+    if (open) {
+      std::vector<std::string> files(argv + 3, argv + argc);
+      form.OpenChosenFiles(files);
+    } else if (QAction* a = form.Item(menu)) {
+      form.menuBar()->setActiveAction(a);
+    }
   });
   QTimer::singleShot(1200, [&] {
     const QPixmap shot = form.screen()->grabWindow(0, 0, 0, form.frameGeometry().width(), form.frameGeometry().height());

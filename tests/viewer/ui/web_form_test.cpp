@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,14 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
       continue;
     }
     EXPECT_EQ(a->text().toStdString(), d.Caption) << d.Name;
-    const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") || std::string(d.Name).starts_with("mnuEmpty");
+    // Items that also follow the picture and the bookmark list.
+    static const std::set<std::string> kStateful = {
+        "mnuReload", "mnuEmbedded", "mnuBookmarksView", "mnuBookmarkUnmark", "mnuHistoryClear", "mnuHistorySort",
+        "mnuHistorySortReverse", "mnuHistorySave", "mnuBookmarkUp", "mnuBookmarkDn", "mnuNextImage1",
+        "mnuPrevImage1", "mnuFirstImage1", "mnuLastImage1", "mnuNextImage", "mnuPrevImage", "mnuFirstImage",
+        "mnuLastImage", "mnuPageNext", "mnuPagePrev", "mnuUnmarkP", "mnuClearP", "mnuSortP"};
+    const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
+                                 std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
       EXPECT_EQ(a->isEnabled(), d.EnabledNow) << d.Name;
     }

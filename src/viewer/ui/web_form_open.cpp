@@ -1,0 +1,590 @@
+// TWebForm: getting pictures into the viewer (Open, drops, reload, pages, new,
+// the text view) and what it shows about them.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/text_decode.h"
+#include "viewer/picture_texts.h"
+#include "viewer/rtf_text.h"
+#include "viewer/ui/pix.h"
+#include "viewer/ui/web_form.h"
+
+namespace kelvra {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOpenHelpContext = 105;
+constexpr uint64_t kMaxTextFileBytes = uint64_t{64} << 20;
+
+// The Open dialog's filters, in order.
+struct TFilter {
+  const char* name;
+  const char* patterns;
+};
+constexpr TFilter kOpenFilters[] = {
+    {"All validated formats",
+     "*.jp? *.jpeg *.png *.bmp *.dib *.?cx *.pcd *.tif *.tga *.mid *.rmi *.wav *.wm? *.avi *.mkv *.mp? *.m1v *.mpeg "
+     "*.qt *.mov *.aif *.aif? *.rmi *.au *.snd *.ra *.rm *.rtf *.vov *.txt *.wmf *.emf *.psd *.asf *.gif"},
+    {"All Windows multimedia",
+     "*.rmi *.mid *.wav *.wm? *.ape *.asf *.avi *.m4a *.mp? *.m1v *.mpeg *.qt *.mov *.aif *.aif? *.rmi *.au *.snd "
+     "*.ra *.rm *.flac *.ogg"},
+    {"VOV (AV List Slideshow)", "*.vov"},
+    {"BMP (Windows Bitmaps)", "*.bmp *.dib"},
+    {"GIF (Graphics Interchange Format)", "*.gif"},
+    {"JPG (JPEG/JFIF)", "*.jp? *.jpeg"},
+    {"PCD (Kodak Photo-CD)", "*.pcd"},
+    {"PCX (ZSoft)", "*.pcx"},
+    {"PNG (Portable Network Graphics)", "*.png"},
+    {"PSD (Photoshop)", "*.psd"},
+    {"RTF (Rich Text)", "*.rtf"},
+    {"Text (ASCII)", "*.txt"},
+    {"TGA (Truevision Targa)", "*.tga"},
+    {"TIF (Aldus TIFF)", "*.tif"},
+    {"VideoCD (MPEG-1)", "*.dat *.m1v *.mpg *.mpe *.mpeg"},
+    {"WMF (Windows Metafile)", "*.wmf *.emf"},
+    {"All files (no validation)", "*"},
+};
+
+// Names on Linux keep their case: "*.jpg" must also find "PHOTO.JPG" and "a.Jpg".
+QString CaselessPattern(const QString& pattern) {
+  QString out;
+  for (QChar c : pattern) {
+    if (c.isLetter())
+      out += QString("[%1%2]").arg(c.toLower()).arg(c.toUpper());
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QStringList OpenDialogFilters() {
+  QStringList filters;
+  for (const TFilter& f : kOpenFilters) {
+    QStringList patterns;
+    for (const QString& p : QString(f.patterns).split(' ')) patterns << CaselessPattern(p);
+    filters << QString("%1 (%2)").arg(f.name, patterns.join(' '));
+  }
+  return filters;
+}
+
+TOpenOptions TWebForm::OpenOptions() const {
+  TOpenOptions o;
+  o.PcdStep = settings_.PhotoCDStep;
+  o.FaxQuality = settings_.FaxQuality;
+  o.FirstActivation = !firstOpenDone_;
+  o.BackgroundColor = settings_.BackgroundColor;
+  o.FastBmp = settings_.FastBMP;
+  o.ScaleJpeg = settings_.FitToWindow || settings_.ScaleJPEG;
+  const QSize area = scrollBox_->viewport()->size();
+  o.AreaWidth = area.width();
+  o.AreaHeight = area.height();
+  o.HalfJpegThreshold = settings_.ScaleJPEG ? settings_.HalfJpegThreshold : 100;
+  return o;
+}
+
+void TWebForm::ConnectOpenCommands() {
+  setAcceptDrops(true);
+  connect(Item("mnuOpenV"), &QAction::triggered, this, [this] { BtnOpenClick(); });
+  connect(Item("mnuReload"), &QAction::triggered, this, [this] { mnuReloadClick(); });
+  connect(Item("mnuEmbedded"), &QAction::triggered, this, [this] { mnuEmbeddedClick(); });
+  connect(Item("mnuScaleJPEG"), &QAction::triggered, this, [this] { mnuScaleJPEGClick(); });
+  connect(Item("mnuNew"), &QAction::triggered, this, [this] { mnuNewClick(); });
+  connect(Item("mnuImageInfo"), &QAction::triggered, this, [this] { mnuImageInfoClick(); });
+  connect(Item("mnuEmpty"), &QAction::triggered, this, [] { QGuiApplication::clipboard()->clear(); });
+  connect(Item("mnuPageNext"), &QAction::triggered, this, [this] { mnuPageChange(1); });
+  connect(Item("mnuPagePrev"), &QAction::triggered, this, [this] { mnuPageChange(-1); });
+  btnPageNext_ = toolBar2_->addAction(style()->standardIcon(QStyle::SP_ArrowDown), "Next page");
+  btnPageNext_->setObjectName("btnPageNext");
+  btnPageNext_->setToolTip("Next page");
+  btnPageNext_->setVisible(false);
+  connect(btnPageNext_, &QAction::triggered, this, [this] { mnuPageChange(1); });
+  Item("mnuReload")->setEnabled(false);
+  Item("mnuEmbedded")->setEnabled(false);
+
+  richEdit_ = new QTextEdit(scrollBox_->parentWidget());
+  richEdit_->setObjectName("RichEdit");
+  richEdit_->setReadOnly(true);
+  richEdit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  richEdit_->setStyleSheet("QTextEdit { background: white; color: black; }");
+  richEdit_->hide();
+  if (auto* row = scrollBox_->parentWidget()->layout()) {
+    for (int i = 0; i < row->count(); ++i)
+      if (auto* inner = row->itemAt(i)->layout())
+        if (inner->indexOf(scrollBox_) >= 0) static_cast<QBoxLayout*>(inner)->addWidget(richEdit_, 1);
+  }
+}
+
+bool TWebForm::AskDiscard() { return !Modified || !AskCloseNow || AskCloseNow(); }
+
+void TWebForm::BtnOpenClick() {
+  ShowPictureArea();
+  if (!AskDiscard()) return;
+  QFileDialog dialog(this, "Open");
+  dialog.setObjectName("OpenDialog");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(OpenDialogFilters());
+  if (!openFolder_.empty()) dialog.setDirectory(QString::fromStdString(openFolder_));
+  std::error_code ec;
+  fs::create_directories(RecentFolder(), ec);
+  QList<QUrl> places = dialog.sidebarUrls();
+  places << QUrl::fromLocalFile(QString::fromStdString(RecentFolder().string()));
+  dialog.setSidebarUrls(places);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::vector<std::string> files;
+  for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  OpenChosenFiles(files);
+}
+
+void TWebForm::OpenChosenFiles(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  // The others join the bookmark list, the last first.
+  for (size_t i = files.size(); i-- > 1;) Bookmarks.BookmarkList.push_back(files[i]);
+  if (files.size() > 1) HistoryControls();
+  CurrentFile = files.front();
+  BtnOpenEx();
+}
+
+void TWebForm::ShowPictureArea() {
+  richEdit_->hide();
+  scrollBox_->show();
+}
+
+void TWebForm::ShowText(const std::string& path) {
+  std::string text;
+  try {
+    const std::vector<uint8_t> bytes = ReadWholeFile(fs::path(path), kMaxTextFileBytes);
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    text = CurrentExt == ".RTF" ? RtfToPlainText(raw) : DecodeOutsideText(raw);
+  } catch (const std::exception& e) {
+    ShowMsgBox("", "", e.what(), mtError, mbAbort, kAutomaticDefault, 0);
+    CurrentFile = PreviousFile;
+    return;
+  }
+  richEdit_->setPlainText(QString::fromStdString(text));
+  scrollBox_->hide();
+  richEdit_->show();
+  Modified = false;
+  UpdateCaption();
+  UpdateHistory(true);
+}
+
+bool TWebForm::BtnOpenEx() {
+  if (CurrentFile.empty() || CurrentFile == "*") return false;
+  const std::string previousExt = CurrentExt;
+  CurrentExt = UpperExtension(CurrentFile);
+  const TDecoder decoder = DecoderForExtension(CurrentExt);
+  switch (decoder) {
+    case TDecoder::Text:
+      ShowText(CurrentFile);
+      return richEdit_->isVisible();
+    case TDecoder::Metafile:
+      ShowBlankPicture();
+      ShowMsgBox("", "", "Invalid Metafile.", mtError, mbAbort, kAutomaticDefault, 0);
+      CurrentFile = PreviousFile;
+      CurrentExt = previousExt;
+      return false;
+    case TDecoder::SlideList:
+    case TDecoder::Archive:
+      DragOpen(CurrentFile);
+      return true;
+    default: break;
+  }
+  ShowPictureArea();
+  const TProbeResult probe = ProbePicture(CurrentFile, OpenOptions());
+  if (probe.Code == kProbeMedia) {
+    ShowMsgBox("", "", fs::path(CurrentFile).filename().string() + " could not be played.\n" +
+                           "Media playback is not available in this version.",
+               mtWarning, mbOK, kAutomaticDefault, 0);
+    CurrentFile = PreviousFile;
+    CurrentExt = previousExt;
+    return false;
+  }
+  bool ok = false;
+  if (probe.Code >= 0) {
+    PictureWidth = probe.Width;
+    PictureHeight = probe.Height;
+    PictureDepth = probe.Depth;
+    PageCount = probe.PageCount;
+    ok = OpenImage();
+  } else {
+    ShowMsgBox("", "", CurrentFile + "\n\nThe file could not be opened: it is missing, damaged or of a kind "
+                                     "this version does not read.",
+               mtError, mbAbort, kAutomaticDefault, 0);
+  }
+  if (!ok) {
+    CurrentFile = PreviousFile;
+    CurrentExt = UpperExtension(CurrentFile);
+    if (!PictureShown) ShowBlankPicture();
+    StatusReady();
+    return false;
+  }
+  Modified = false;
+  UpdateCaption();
+  openFolder_ = fs::path(CurrentFile).parent_path().string();
+  UpdateHistory(true);
+  PagesVisible(PageCount > 1);
+  if (PageCount > 1) SetStatusText(QString::fromStdString(PageText(CurrentPage, PageCount)));
+  scrollBox_->setFocus();
+  if (AddRecentFolder) AddRecentFolder(openFolder_);
+  return true;
+}
+
+bool TWebForm::OpenImage() {
+  QElapsedTimer started;
+  started.start();
+  ImageHandle.reset();
+  SetStatusText("Loading...");
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TOpenOptions options = OpenOptions();
+  const bool jpeg = DecoderForExtension(CurrentExt) == TDecoder::Jpeg;
+  if (jpeg) {
+    options.Progress = [this](int percent) {
+      SetStatusText(QString("Loading... %1%").arg(percent / 5 * 5));
+      statusPanels_[0]->repaint();
+    };
+  }
+  auto picture = std::make_unique<TOpenedPicture>();
+  std::string failure;
+  try {
+    OpenPicture(CurrentFile, TProbeResult{kProbePicture, PictureWidth, PictureHeight, PictureDepth, PageCount},
+                options, *picture);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  QApplication::restoreOverrideCursor();
+  firstOpenDone_ = true;
+  if (!failure.empty()) {
+    SetStatusText("Error.");
+    ShowMsgBox("", "", CurrentFile + "\n\n" + failure, mtError, mbAbort, kAutomaticDefault, 0);
+    return false;
+  }
+  // The decoded picture becomes the working bitmap.
+  sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
+  sky95_->BitmapChanged();
+  PictureWidth = sky95_->Bitmap().Width();
+  PictureHeight = sky95_->Bitmap().Height();
+  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+  FileWidth = picture->FileWidth;
+  FileHeight = picture->FileHeight;
+  ReducedDecode = picture->ReducedDecode;
+  ReductionFactor = picture->ReductionFactor;
+  PageCount = picture->PageCount;
+  CurrentPage = picture->CurrentPage;
+  PcdInfo = picture->PcdInfo;
+  PcdRightsFile = picture->PcdRightsFile;
+  ImageHandle = std::move(picture->Pages);
+  PictureShown = true;
+  if (jpeg) SetStatusText(QString::fromStdString(LoadedText(started.elapsed())));
+  else StatusReady();
+  if (!settings_.FitToWindow) statusPanels_[1]->setText("100%");
+  ShowSizeText();
+  Item("mnuReload")->setEnabled(true);
+  Item("mnuEmbedded")->setEnabled(jpeg);
+  return true;
+}
+
+void TWebForm::ShowSizeText() {
+  const std::string text = ReducedDecode ? ReducedSizeText(FileWidth, FileHeight, PictureDepth, ReductionFactor)
+                                         : SizeText(PictureWidth, PictureHeight, PictureDepth);
+  statusPanels_[2]->setText(QString::fromStdString(text));
+}
+
+void TWebForm::UpdateCaption() {
+  setWindowTitle(QString::fromStdString(CaptionText(CurrentFile)));
+}
+
+void TWebForm::StatusReady(bool busy) { SetStatusText(busy ? "Busy ..." : "Ready."); }
+
+void TWebForm::PagesVisible(bool on) {
+  pageControlsActive_ = on;
+  btnPageNext_->setVisible(on);
+  Item("mnuPageNext")->setEnabled(on);
+  Item("mnuPagePrev")->setEnabled(on);
+}
+
+void TWebForm::MultiPageDisable() {
+  PagesVisible(false);
+  PageCount = 0;
+  ImageHandle.reset();
+}
+
+void TWebForm::ProcessDone() {
+  sky95_->BitmapChanged();
+  PictureWidth = sky95_->Bitmap().Width();
+  PictureHeight = sky95_->Bitmap().Height();
+  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+  MultiPageDisable();
+  StatusReady();
+  ShowSizeText();
+  Modified = true;
+}
+
+void TWebForm::mnuPageChange(int tag) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == history_->lineEdit() && (tag == 0 || tag == 999)) {
+    history_->lineEdit()->end(true);
+    if (tag == 0) history_->lineEdit()->home(true);
+    return;
+  }
+  if (!ImageHandle || PageCount < 2) return;
+  if (!AskDiscard()) return;
+  int page = CurrentPage;
+  switch (tag) {
+    case 1: page = page + 1 >= PageCount ? 0 : page + 1; break;
+    case -1: page = page - 1 < 0 ? PageCount - 1 : page - 1; break;
+    case 0: page = 0; break;
+    default: page = PageCount - 1; break;
+  }
+  auto picture = std::make_unique<TOpenedPicture>();
+  picture->Pages = std::move(ImageHandle);
+  picture->PageCount = PageCount;
+  try {
+    LoadPicturePage(*picture, page, OpenOptions());
+  } catch (const std::exception& e) {
+    ImageHandle = std::move(picture->Pages);
+    ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);
+    return;
+  }
+  ImageHandle = std::move(picture->Pages);
+  CurrentPage = page;
+  sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
+  sky95_->BitmapChanged();
+  PictureWidth = sky95_->Bitmap().Width();
+  PictureHeight = sky95_->Bitmap().Height();
+  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+  Modified = false;
+  SetStatusText(QString::fromStdString(PageText(CurrentPage, PageCount)));
+  ShowSizeText();
+}
+
+void TWebForm::mnuReloadClick() {
+  if (CurrentFile == "*" || CurrentFile == "Untitled") return;
+  if (!AskDiscard()) return;
+  Modified = false;
+  PreviousFile = CurrentFile;
+  BtnOpenEx();
+}
+
+void TWebForm::mnuEmbeddedClick() {
+  if (DecoderForExtension(CurrentExt) != TDecoder::Jpeg) return;
+  if (!AskDiscard()) return;
+  TOpenOptions options = OpenOptions();
+  options.Embedded = true;
+  const TProbeResult probe = ProbePicture(CurrentFile, options);
+  auto picture = std::make_unique<TOpenedPicture>();
+  try {
+    OpenPicture(CurrentFile, probe, options, *picture);
+  } catch (const std::exception& e) {
+    ShowMsgBox("", "", CurrentFile + "\n\n" + e.what(), mtError, mbAbort, kAutomaticDefault, 0);
+    return;
+  }
+  if (!picture->EmbeddedFound) {
+    if (!embeddedSilenced_) {
+      const int answer = ShowMsgBox("Ignore this dialog (for experts).", "", "Embedded JPEG image not found.",
+                                    mtInformation, mbOK, kAutomaticDefault, 0);
+      if (answer & kCheckBoxTicked) embeddedSilenced_ = true;
+    }
+    return;
+  }
+  sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
+  sky95_->BitmapChanged();
+  PictureWidth = sky95_->Bitmap().Width();
+  PictureHeight = sky95_->Bitmap().Height();
+  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+  ReducedDecode = false;
+  Modified = false;
+  ShowSizeText();
+}
+
+void TWebForm::mnuScaleJPEGClick() {
+  std::string value = std::to_string(settings_.ScaleJPEG ? settings_.HalfJpegThreshold : 0);
+  Item("mnuScaleJPEG")->setChecked(settings_.ScaleJPEG);
+  for (;;) {
+    if (!InputQueryEx("Half JPEG  mode", "Threshold (0 = off, 1..200 %)", value, 0, 0, 0)) return;
+    try {
+      size_t used = 0;
+      const int v = std::stoi(value, &used);
+      if (used == value.size() && v >= 0 && v <= 200) {
+        settings_.ScaleJPEG = v != 0;
+        if (v != 0) settings_.HalfJpegThreshold = v;
+        break;
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  Item("mnuScaleJPEG")->setChecked(settings_.ScaleJPEG);
+  if (Item("mnuReload")->isEnabled()) mnuReloadClick();
+}
+
+void TWebForm::mnuNewClick() {
+  QDialog dialog(this);
+  dialog.setObjectName("NewImage");
+  dialog.setWindowTitle("New Image");
+  auto* form = new QFormLayout(&dialog);
+  const QSize screenSize = screen() ? screen()->geometry().size() : QSize(1920, 1080);
+  auto* w = new QSpinBox(&dialog);
+  w->setObjectName("NewWidth");
+  w->setRange(16, std::max(16, screenSize.width()));
+  w->setValue(std::min(640, w->maximum()));
+  auto* h = new QSpinBox(&dialog);
+  h->setObjectName("NewHeight");
+  h->setRange(16, std::max(16, screenSize.height()));
+  h->setValue(std::min(480, h->maximum()));
+  QColor colour = Qt::white;
+  auto* pick = new QPushButton("Color...", &dialog);
+  pick->setObjectName("NewColor");
+  connect(pick, &QPushButton::clicked, &dialog, [&] {
+    const QColor c = QColorDialog::getColor(colour, &dialog, "Color");
+    if (c.isValid()) colour = c;
+  });
+  form->addRow("Width", w);
+  form->addRow("Height", h);
+  form->addRow("Background", pick);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!AskDiscard()) return;
+  TBitmap& b = sky95_->Bitmap();
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(w->value(), h->value());
+  for (int y = 0; y < b.Height(); ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < b.Width(); ++x) {
+      row[3 * x] = static_cast<uint8_t>(colour.blue());
+      row[3 * x + 1] = static_cast<uint8_t>(colour.green());
+      row[3 * x + 2] = static_cast<uint8_t>(colour.red());
+    }
+  }
+  PreviousFile = CurrentFile;
+  CurrentFile = "Untitled";
+  CurrentExt.clear();
+  ReducedDecode = false;
+  PictureShown = true;
+  ProcessDone();
+  Item("mnuReload")->setEnabled(false);
+  UpdateCaption();
+}
+
+void TWebForm::mnuImageInfoClick() {
+  if (CurrentFile == "Untitled" || CurrentFile == "*") return;
+  std::error_code ec;
+  if (!fs::exists(fs::path(CurrentFile), ec)) {
+    ShowMsgBox("", "", CurrentFile + " not found.", mtError, mbAbort, kAutomaticDefault, 0);
+    return;
+  }
+  TPictureInfo info;
+  info.SizeText = statusPanels_[2]->text().toStdString();
+  info.File = CurrentFile;
+  info.Pages = PageCount;
+  const TBitmap& b = sky95_->Bitmap();
+  info.UsesBytes = static_cast<uint64_t>(b.Width()) * static_cast<uint64_t>(b.Height()) *
+                   std::max(1, b.Store().BitsPerPixel) / 8;
+  info.ScreenDepth = screen() ? screen()->depth() : 24;
+  std::string text;
+  try {
+    text = PictureInfoText(info);
+  } catch (const std::exception& e) {
+    ShowMsgBox("", "", e.what(), mtError, mbAbort, kAutomaticDefault, 0);
+    return;
+  }
+  if (!PcdInfo.empty()) text += "\n\n" + PcdInfo;
+  if (!PcdRightsFile.empty()) {
+    // The rights file is read in the desktop's text viewer, never run.
+    if (ShowMsgBox("", "", text, mtInformation, mbYes | mbNo, kAutomaticDefault, 0) == mrYes)
+      Desktop().OpenFile(fs::path(PcdRightsFile));
+    return;
+  }
+  ShowMsgBox("", "", text, mtInformation, mbOK, kAutomaticDefault, 0);
+}
+
+void TWebForm::DragOpen(const std::string& path) {
+  if (isMinimized()) showNormal();
+  const std::string ext = UpperExtension(path);
+  const TDecoder decoder = DecoderForExtension(ext);
+  if (decoder == TDecoder::Archive) {
+    if (OpenArchive) OpenArchive(path);
+    else ShowMsgBox("", "", path + "\n\nZIP archives cannot be opened in this version.", mtWarning, mbOK,
+                    kAutomaticDefault, 0);
+    return;
+  }
+  if (decoder == TDecoder::SlideList) {
+    if (PlaySlideList) PlaySlideList(path);
+    else ShowMsgBox("", "", path + "\n\nSlide lists cannot be played in this version.", mtWarning, mbOK,
+                    kAutomaticDefault, 0);
+    return;
+  }
+  PreviousFile = CurrentFile;
+  CurrentFile = path;
+  show();
+  BtnOpenEx();
+}
+
+void TWebForm::DropFiles(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  for (size_t i = files.size(); i-- > 1;) Bookmarks.BookmarkList.push_back(files[i]);
+  if (files.size() > 1) HistoryControls();
+  if (!AskDiscard()) return;
+  const std::string& first = files.front();
+  const std::string ext = UpperExtension(first);
+  if (DecoderForExtension(ext) == TDecoder::SlideList) {
+    DragOpen(first);
+    return;
+  }
+  // The picture is cleared only when an open really starts.
+  const bool opens = ExtensionInList(ext, kPictureTypes) || IsMediaType(ext) ||
+                     DecoderForExtension(ext) == TDecoder::Text;
+  if (!opens) return;
+  activateWindow();
+  raise();
+  PreviousFile = CurrentFile;
+  CurrentFile = first;
+  BtnOpenEx();
+}
+
+void TWebForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TWebForm::dropEvent(QDropEvent* event) {
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  DropFiles(files);
+}
+
+}  // namespace kelvra

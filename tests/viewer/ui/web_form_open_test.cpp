@@ -1,0 +1,268 @@
+// Opening pictures and the bookmark list in the viewer window, offscreen with
+// scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+#include "imaging/codecs/codec_registry.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "platform/atomic_file.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "support/qt_app.h"
+#include "support/temp_home.h"
+#include "viewer/ui/pix.h"
+#include "viewer/ui/web_form.h"
+
+namespace kelvra {
+namespace {
+
+namespace fs = std::filesystem;
+using List = std::vector<std::string>;
+
+void SavePicture(const fs::path& file, int w, int h, uint8_t shade) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  b->SetSize(w, h);
+  for (int y = 0; y < h; ++y) std::fill_n(b->ScanLine(y), 3 * w, shade);
+  if (file.extension() == ".jpg")
+    SaveJpegFile(*b, file, false, 40, false);
+  else
+    SavePictureFile(file, *b, "BMP");
+}
+
+class ViewerOpenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::QtApp(); }
+  void SetUp() override {
+    ImgInit();
+    RegisterCodecReaders();
+    dir = test::MakeTestDir("viewer-open");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) SavePicture(dir / name, 40, 30, 100);
+    SavePicture(dir / "wide.bmp", 64, 16, 200);
+    settings.FitToWindow = false;
+    settings.ScaleJPEG = false;
+    form = std::make_unique<TWebForm>(settings);
+    form->resize(800, 600);
+  }
+  std::string P(const char* name) const { return (dir / name).string(); }
+  std::string Panel(int i) const { return form->StatusPanel(i)->text().toStdString(); }
+  std::string Edit() const { return form->History()->lineEdit()->text().toStdString(); }
+  void Open(const char* name) {
+    form->PreviousFile = form->CurrentFile;
+    form->CurrentFile = P(name);
+    form->BtnOpenEx();
+  }
+
+  fs::path dir;
+  TVControls8900 settings;
+  TScriptedDialogs dialogs;
+  TDialogsScope scope{dialogs};
+  std::unique_ptr<TWebForm> form;
+};
+
+TEST_F(ViewerOpenTest, OpeningShowsThePictureCaptionAndStatus) {
+  Open("wide.bmp");
+  EXPECT_TRUE(form->PictureShown);
+  EXPECT_FALSE(form->Modified);
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 64);
+  EXPECT_EQ(form->windowTitle().toStdString(), "wide.bmp - Kelvra 8.9");
+  EXPECT_EQ(Panel(2), "64x16(24)");
+  EXPECT_EQ(Panel(3), "1 bookmark");
+  EXPECT_EQ(Edit(), P("wide.bmp"));
+  EXPECT_TRUE(form->Item("mnuReload")->isEnabled());
+  EXPECT_FALSE(form->Item("mnuEmbedded")->isEnabled());
+  Open("a.jpg");
+  EXPECT_EQ(Panel(0).rfind("Loaded ", 0), 0u) << Panel(0);
+  EXPECT_TRUE(form->Item("mnuEmbedded")->isEnabled());
+  EXPECT_EQ(Panel(3), "1 of 2");
+}
+
+TEST_F(ViewerOpenTest, AFailedOpenKeepsThePreviousPictureAndName) {
+  Open("a.jpg");
+  std::ofstream(dir / "broken.jpg", std::ios::binary) << "\xFF\xD8garbage";
+  Open("broken.jpg");
+  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->windowTitle().toStdString(), "a.jpg - Kelvra 8.9");
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 40);
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("a.jpg")}));
+  ASSERT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).size(), 1u);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox)[0].dlgType, mtError);
+}
+
+TEST_F(ViewerOpenTest, SeveralChosenFilesShowTheFirstAndBookmarkTheRest) {
+  form->OpenChosenFiles({P("a.jpg"), P("b.jpg"), P("c.jpg")});
+  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("a.jpg"), P("c.jpg"), P("b.jpg")}));
+  EXPECT_EQ(form->Bookmarks.BookmarkIndex, 0);
+}
+
+TEST_F(ViewerOpenTest, NavigationWrapsAndDropsMissingFiles) {
+  for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) Open(f);  // [c, b, a]
+  form->btnNextImageClick();
+  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(Panel(3), "2 of 3");
+  form->btnPrevImageClick();
+  form->btnPrevImageClick();  // wraps to the last
+  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  fs::remove(dir / "c.jpg");
+  form->btnNextImageClick();  // c is gone: removed, and b takes its place
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("b.jpg"), P("a.jpg")}));
+  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(Edit(), P("b.jpg"));
+}
+
+TEST_F(ViewerOpenTest, NoToTheUnsavedQuestionLeavesEverythingAsItWas) {
+  for (const char* f : {"a.jpg", "b.jpg"}) Open(f);
+  form->Modified = true;
+  int asked = 0;
+  form->AskCloseNow = [&] {
+    ++asked;
+    return false;
+  };
+  form->btnNextImageClick();
+  form->mnuFirstImageClick(true);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Bookmarks.BookmarkIndex, 0);
+  EXPECT_TRUE(form->Modified);
+}
+
+TEST_F(ViewerOpenTest, UnmarkAsksUntilYesToAllAndTheLastEntryLeavesTheBlankPicture) {
+  for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) Open(f);
+  dialogs.QueueMsgBoxResult(mrNo);
+  form->mnuBookmarkUnmarkClick();
+  EXPECT_EQ(form->Bookmarks.Count(), 3);
+  dialogs.QueueMsgBoxResult(mrYesToAll);
+  form->mnuBookmarkUnmarkClick();
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("b.jpg"), P("a.jpg")}));
+  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  form->mnuBookmarkUnmarkClick();  // silenced now
+  form->mnuBookmarkUnmarkClick();
+  EXPECT_EQ(form->Bookmarks.Count(), 0);
+  EXPECT_EQ(Panel(3), "..");
+  EXPECT_EQ(Edit(), "");
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 32);
+  const auto asked = dialogs.RecordsOf(TDialogKind::MsgBox);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].caption, "Remove bookmark");
+  EXPECT_EQ(asked[0].text, "[Yes to All] avoids this dialog (for experts).");
+  EXPECT_EQ(asked[0].buttons, mbYes | mbNo | mbYesToAll);
+}
+
+TEST_F(ViewerOpenTest, SortMoveAndClear) {
+  for (const char* f : {"b.jpg", "d.jpg", "a.jpg", "c.jpg"}) Open(f);  // [c, a, d, b]
+  form->mnuHistorySortClick(true);
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("d.jpg"), P("c.jpg"), P("b.jpg"), P("a.jpg")}));
+  EXPECT_EQ(form->CurrentFile, P("d.jpg"));  // the first entry is opened
+  form->mnuFirstImageClick(true);
+  form->mnuBookmarkUpClick(true);  // Dn at the last: it becomes the first
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("a.jpg"), P("c.jpg"), P("b.jpg"), P("d.jpg")}));
+  EXPECT_EQ(form->Bookmarks.BookmarkIndex, 0);
+  EXPECT_EQ(Edit(), P("a.jpg"));
+  form->mnuHistoryClearClick();
+  EXPECT_EQ(form->Bookmarks.Count(), 0);
+  EXPECT_EQ(Panel(3), "..");
+}
+
+TEST_F(ViewerOpenTest, LoadedListsGoThroughTheBookmarkView) {
+  form->show();
+  WritePictureList(dir / "list.vop", {P("a.jpg"), P("b.jpg"), P("c.jpg")});
+  dialogs.QueueListResult(2);
+  form->mnuHistoryLoadClick((dir / "list.vop").string());
+  EXPECT_EQ(form->Bookmarks.Count(), 3);
+  EXPECT_TRUE(dialogs.RecordsOf(TDialogKind::List).empty());  // loading by name shows no view
+  form->mnuBookmarksViewClick();
+  const auto lists = dialogs.RecordsOf(TDialogKind::List);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].mode, 410);
+  EXPECT_EQ(lists[0].helpContext, 300);
+  EXPECT_EQ(lists[0].caption, "Bookmarked Files");
+  EXPECT_EQ(form->CurrentFile, P("c.jpg"));
+  EXPECT_EQ(form->Bookmarks.BookmarkIndex, 2);
+
+  // Every entry deleted in the view: the list empties and nothing opens.
+  dialogs.QueueListResult(0, List{});
+  form->mnuBookmarksViewClick();
+  EXPECT_EQ(form->Bookmarks.Count(), 0);
+  EXPECT_EQ(form->CurrentFile, P("c.jpg"));
+
+  std::ofstream(dir / "bad.vop") << "x";
+  fs::permissions(dir / "bad.vop", fs::perms::none);
+  if (::access((dir / "bad.vop").c_str(), R_OK) != 0) {  // root reads anything
+    form->mnuHistoryLoadClick((dir / "bad.vop").string());
+    EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text, "Could load bookmarks.");
+  }
+}
+
+TEST_F(ViewerOpenTest, LatestBookmarksAreWrittenWithCrLf) {
+  for (const char* f : {"a.jpg", "b.jpg"}) Open(f);
+  form->SaveLatestBookmarks();
+  const auto bytes = ReadWholeFile(ProgramFolder() / "latest_bookmarks.vop");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), P("b.jpg") + "\r\n" + P("a.jpg") + "\r\n");
+}
+
+TEST_F(ViewerOpenTest, DroppedFilesThatOpenNothingLeaveThePicture) {
+  Open("a.jpg");
+  std::ofstream(dir / "notes.doc") << "x";
+  form->DropFiles({P("notes.doc")});
+  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 40);
+  form->DropFiles({P("wide.bmp"), P("b.jpg"), P("c.jpg")});
+  EXPECT_EQ(form->CurrentFile, P("wide.bmp"));
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("wide.bmp"), P("a.jpg"), P("c.jpg"), P("b.jpg")}));
+}
+
+TEST_F(ViewerOpenTest, TextFilesOpenInTheTextView) {
+  std::ofstream(dir / "doc.rtf") << "{\\rtf1{\\fonttbl{\\f0 Arial;}}Hello\\par World}";
+  std::ofstream(dir / "read me.txt") << "plain\r\ntext";
+  Open("doc.rtf");
+  EXPECT_FALSE(form->RichEdit()->isHidden());
+  EXPECT_EQ(form->RichEdit()->toPlainText().toStdString(), "Hello\nWorld");
+  Open("read me.txt");
+  EXPECT_EQ(form->RichEdit()->toPlainText().toStdString(), "plain\ntext");
+  Open("a.jpg");
+  EXPECT_TRUE(form->RichEdit()->isHidden());
+}
+
+TEST_F(ViewerOpenTest, PathBoxEnterOpensFilesAndRefusesNonsense) {
+  Open("a.jpg");
+  form->History()->lineEdit()->setText(QString::fromStdString(P("b.jpg")));
+  form->HistoryKeyPress();
+  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  form->History()->lineEdit()->setText("/no/such/thing");
+  form->HistoryKeyPress();
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text, "File not found.");
+  EXPECT_EQ(Edit(), P("b.jpg"));
+  std::string explored;
+  form->ExploreFolder = [&](const std::string& folder) { explored = folder; };
+  form->History()->lineEdit()->setText(QString::fromStdString(dir.string()));
+  form->HistoryKeyPress();
+  EXPECT_EQ(fs::path(explored), dir);
+}
+
+TEST_F(ViewerOpenTest, InformationBoxAndItsErrors) {
+  Open("wide.bmp");
+  form->mnuImageInfoClick();
+  const std::string text = dialogs.RecordsOf(TDialogKind::MsgBox).back().text;
+  EXPECT_EQ(text.rfind("64x16(24)\nName: wide.bmp\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nUses: 3072 bytes\n"), std::string::npos) << text;
+  fs::remove(dir / "wide.bmp");
+  form->mnuImageInfoClick();
+  const TDialogRecord missing = dialogs.RecordsOf(TDialogKind::MsgBox).back();
+  EXPECT_EQ(missing.text, P("wide.bmp") + " not found.");
+  EXPECT_EQ(missing.buttons, mbAbort);
+}
+
+}  // namespace
+}  // namespace kelvra
