@@ -84,9 +84,15 @@ struct PngInfo {
   int unit = 0;
 };
 
+// Chunks whose data libpng would hold in memory but we never use are skipped unread, so a
+// hostile length costs no allocation; libpng only warns about overlong chunks.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0sRGB\0cHRM\0hIST\0tIME\0sBIT\0oFFs\0pCAL\0sCAL";
+
 bool ReadInfo(PngJob& job, PngInfo& out) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_user_limits(job.png, kMaxSide, kMaxSide);
+  png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 5);
   png_set_read_fn(job.png, &job, ReadData);
   png_set_sig_bytes(job.png, 8);
   png_read_info(job.png, job.info);

@@ -230,9 +230,9 @@ uint16_t DpiOf(float value, uint16_t unit) {
 
 TPaletteRecord ReadColorMap(TIFF* tif, uint16_t bits) {
   uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || !red || !green || !blue)
+  if (bits > 16 || TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || !red || !green || !blue)
     RaiseTag("TIFFGetField3: Tag = ", TIFFTAG_COLORMAP);
-  const size_t entries = size_t{1} << std::min<uint16_t>(bits, 16);
+  const size_t entries = size_t{1} << bits;
   bool eightBit = true;
   for (size_t i = 0; i < entries && eightBit; ++i) eightBit = red[i] < 256 && green[i] < 256 && blue[i] < 256;
   const auto level = [&](uint16_t v) { return static_cast<uint8_t>(eightBit ? v : v * 255 / 65535); };
@@ -327,6 +327,8 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
   const bool rgba = t.compression == COMPRESSION_JPEG || TIFFIsTiled(tif) ||
                     t.photometric == PHOTOMETRIC_SEPARATED || t.photometric == PHOTOMETRIC_YCBCR || t.bits > 8 ||
                     t.planar != PLANARCONFIG_CONTIG;
+  // The RGBA reader's raster has four bytes a pixel, whatever the picture's format.
+  if (rgba && uint64_t{t.width} * t.length * 4 > kMaxPixelBytes) throw EPictureTooLarge("Picture too large to read");
 
   TDibFormat format = dfTrueColor;
   TPaletteRecord palette;
@@ -393,7 +395,10 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
     if (stripBytes > kMaxPixelBytes) throw EPictureTooLarge("Strip too large");
     std::vector<uint8_t> strip(static_cast<size_t>(stripBytes));
     const int step = t.samples;
-    const bool perPixel = t.bits == 8 && step >= 3 && uint64_t(step) * t.width <= t.scanline;
+    // Colour rows of three or more samples go pixel by pixel; other rows are copied,
+    // never more than a picture row holds.
+    const bool perPixel =
+        format == dfTrueColor && t.bits == 8 && step >= 3 && uint64_t(step) * t.width <= t.scanline;
     for (uint32_t row0 = 0; row0 < t.length; row0 += rowsPerStrip) {
       const uint32_t rows = std::min(rowsPerStrip, t.length - row0);
       const tmsize_t want = static_cast<tmsize_t>(uint64_t{rows} * t.scanline);

@@ -317,7 +317,11 @@ TEST(TiffRead, BadFilesRaiseTheirSteps) {
 
 TEST(TiffRead, SizesBeyondTheCapsAreRefusedBeforeAllocating) {
   const Bytes grey = MakeTiff({Page(4, 4, 8, 1, kMinIsBlack, Bytes(16, 77))});
-  for (const Bytes& file : {PatchTag(grey, TIFFTAG_IMAGEWIDTH, (1u << 20) + 1), PatchTag(grey, TIFFTAG_IMAGELENGTH, 4000000000u)}) {
+  // A 16-bit grey page of 2^20 x 600 pixels fits 2 GiB as a 24-bit picture but not as
+  // the RGBA reader's raster of four bytes a pixel.
+  const Bytes deep = MakeTiff({With(Page(4, 4, 16, 1, kMinIsBlack, Bytes(32)), [](TiffPage& p) { p.rowsPerStrip = 1000; })});
+  for (const Bytes& file : {PatchTag(grey, TIFFTAG_IMAGEWIDTH, (1u << 20) + 1), PatchTag(grey, TIFFTAG_IMAGELENGTH, 4000000000u),
+                            PatchTag(PatchTag(deep, TIFFTAG_IMAGEWIDTH, 1u << 20), TIFFTAG_IMAGELENGTH, 600)}) {
     TTiffGraphic tiff;
     EXPECT_THROW(Decode(tiff, file), EPictureTooLarge);
     EXPECT_TRUE(tiff.Empty());
