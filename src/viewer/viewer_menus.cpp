@@ -22,7 +22,7 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuEnhance", "E&nhance", kMainMenu, "", true, kSub},
     {"mnuTools", "&Tools", kMainMenu, "", true, kSub},
     {"mnuHelp", "&Help", kMainMenu, "", true, kSub},
-    {"mnufname", ".", kMainMenu, "", false},
+    {"mnufname", ".", kMainMenu, "", true},
 
     // File
     {"mnuOpenV", "&Open", "mnuFile", "", true},

@@ -121,6 +121,7 @@ void TWebForm::ConnectOpenCommands() {
   connect(Item("mnuScaleJPEG"), &QAction::triggered, this, [this] { mnuScaleJPEGClick(); });
   connect(Item("mnuNew"), &QAction::triggered, this, [this] { mnuNewClick(); });
   connect(Item("mnuImageInfo"), &QAction::triggered, this, [this] { mnuImageInfoClick(); });
+  connect(Item("mnufname"), &QAction::triggered, this, [this] { mnuImageInfoClick(); });
   connect(Item("mnuEmpty"), &QAction::triggered, this, [] { QGuiApplication::clipboard()->clear(); });
   connect(Item("mnuPageNext"), &QAction::triggered, this, [this] { mnuPageChange(1); });
   connect(Item("mnuPagePrev"), &QAction::triggered, this, [this] { mnuPageChange(-1); });
