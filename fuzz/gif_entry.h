@@ -15,7 +15,7 @@ namespace kelvra::fuzz {
 
 // Pictures above this many pixels are only read up to their header, so the fuzzer
 // spends its time on the parsers rather than on zero-filling huge stores.
-inline constexpr uint64_t kMaxGraphicXFuzzPixels = uint64_t{1} << 18;
+inline constexpr uint64_t kMaxGraphicXFuzzPixels = uint64_t{1} << 16;
 
 // Reads the bytes header-only (which must allocate nothing), then in full when the
 // picture is small enough. True when a picture came out.
