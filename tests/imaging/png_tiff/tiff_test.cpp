@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
+#include <cctype>
 
 #include "imaging/tiff/tiff_graphic.h"
 #include "platform/atomic_file.h"
@@ -320,8 +320,13 @@ TEST(TiffRead, SizesBeyondTheCapsAreRefusedBeforeAllocating) {
   // A 16-bit grey page of 2^20 x 600 pixels fits 2 GiB as a 24-bit picture but not as
   // the RGBA reader's raster of four bytes a pixel.
   const Bytes deep = MakeTiff({With(Page(4, 4, 16, 1, kMinIsBlack, Bytes(32)), [](TiffPage& p) { p.rowsPerStrip = 1000; })});
-  for (const Bytes& file : {PatchTag(grey, TIFFTAG_IMAGEWIDTH, (1u << 20) + 1), PatchTag(grey, TIFFTAG_IMAGELENGTH, 4000000000u),
-                            PatchTag(PatchTag(deep, TIFFTAG_IMAGEWIDTH, 1u << 20), TIFFTAG_IMAGELENGTH, 600)}) {
+  const std::pair<const char*, Bytes> cases[] = {
+      {"wider than 2^20", PatchTag(grey, TIFFTAG_IMAGEWIDTH, (1u << 20) + 1)},
+      {"4e9 rows", PatchTag(grey, TIFFTAG_IMAGELENGTH, 4000000000u)},
+      {"raster above 2 GiB", PatchTag(PatchTag(deep, TIFFTAG_IMAGEWIDTH, 1u << 20), TIFFTAG_IMAGELENGTH, 600)},
+  };
+  for (const auto& [name, file] : cases) {
+    SCOPED_TRACE(name);
     TTiffGraphic tiff;
     EXPECT_THROW(Decode(tiff, file), EPictureTooLarge);
     EXPECT_TRUE(tiff.Empty());
@@ -480,7 +485,12 @@ TEST(TiffWrite, TagsByFormatAndKind) {
     EXPECT_EQ(t.xResolution, 300.0f);
     EXPECT_EQ(t.yResolution, 150.0f);
     EXPECT_EQ(t.software, "Corvane Image Library");
-    ASSERT_TRUE(std::regex_match(t.dateTime, std::regex(R"(\d{4}:\d{2}:\d{2} \d{2}:\d{2}:\d{2})"))) << t.dateTime;
+    // YYYY:MM:DD HH:MM:SS
+    const std::string shape = "dddd:dd:dd dd:dd:dd";
+    ASSERT_EQ(t.dateTime.size(), shape.size()) << t.dateTime;
+    for (size_t i = 0; i < shape.size(); ++i)
+      EXPECT_TRUE(shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(t.dateTime[i])) != 0 : t.dateTime[i] == shape[i])
+          << t.dateTime;
     std::tm written{};
     strptime(t.dateTime.c_str(), "%Y:%m:%d %H:%M:%S", &written);
     written.tm_isdst = -1;
