@@ -110,6 +110,9 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
     cases.push_back({std::string("1-bit min-is-white ") + c.name,
                      With(Page(10, 2, 1, 1, kMinIsWhite, bilevel, c.tag), [&](TiffPage& p) { p.t4Options = c.t4; }),
                      dfBlackWhite, true, bilevelWhite, c.kind});
+  cases.push_back({"fax without bits per sample counts 1",
+                   With(Page(10, 2, 1, 1, kMinIsWhite, bilevel, COMPRESSION_CCITTFAX4), [](TiffPage& p) { p.writeBits = false; }),
+                   dfBlackWhite, true, bilevelWhite, 4});
   cases.push_back({"1-bit min-is-black", Page(10, 1, 1, 1, kMinIsBlack, {0x80, 0x40}), dfBlackWhite, true,
                    {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0});
   cases.push_back({"1-bit min-is-white tiled, inverted once",
