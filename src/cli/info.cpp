@@ -1,21 +1,13 @@
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
-#include "imaging/codecs/codec_registry.h"
 #include "imaging/imglib/imglib.h"
-#include "imaging/jpeg/jpeg_reader.h"
-#include "imaging/png/png_reader.h"
-#include "imaging/tiff/tiff_reader.h"
+#include "viewer/picture_loader.h"
 
 namespace kelvra::cli {
 
-void SetUp() {
-  ImgInit();
-  RegisterCodecReaders();
-  RegisterJpegReader();
-  RegisterPngReader();
-  RegisterTiffReader();
-}
+void SetUp() { InitPictureReaders(); }
 
 namespace {
 
@@ -35,6 +27,20 @@ int PrintPages(ImgHandle& h, int32_t pages) {
 
 }  // namespace
 
+// Why a file gives no picture, in words.
+std::string ProbeFailure(const std::string& file, int code) {
+  switch (code) {
+    case kProbeText: return "a text file, not a picture";
+    case kProbeMetafile: return "metafiles are not supported here";
+    case kProbeMedia: return "a media file, not a picture";
+    default: break;
+  }
+  if (DecoderForExtension(UpperExtension(file)) == TDecoder::None) return "not a picture type (unknown extension)";
+  // The imaging library says what is wrong with it.
+  ImgHandle h = ImgOpenSolo(file, 0);
+  return h ? "the file could not be read as its type says" : ImgGetStatusText();
+}
+
 int RunInfo(const std::vector<std::string>& args) {
   if (args.empty()) {
     std::fputs("usage: kelvra-cli info FILE...\n", stderr);
@@ -42,18 +48,19 @@ int RunInfo(const std::vector<std::string>& args) {
   }
   int rc = 0;
   for (const auto& file : args) {
-    ImgHandle h = ImgOpenSolo(file, 0);
-    TImgInfo info;
-    uint32_t flags = 0;
-    int32_t pages = 0;
-    if (!h || !ImgGetInfoStruct(h, info, flags) || !ImgPageCount(h, pages)) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), ImgGetStatusText().c_str());
+    // The viewer's probe and decoder table, so both agree on every file.
+    const TProbeResult probe = ProbePicture(file);
+    if (probe.Code != kProbePicture) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), ProbeFailure(file, probe.Code).c_str());
       rc = 1;
       continue;
     }
-    std::printf("%s width=%d height=%d bits=%d pages=%d format=%s\n", file.c_str(), info.Width,
-                info.Height, ImgDepth(info), pages, ImgFormatName(h).c_str());
-    if (PrintPages(h, pages) != 0) rc = 1;
+    std::printf("%s width=%d height=%d bits=%d pages=%d format=%s\n", file.c_str(), probe.Width, probe.Height,
+                probe.Depth, probe.PageCount, DecoderName(DecoderForExtension(UpperExtension(file))));
+    if (probe.PageCount > 1) {
+      ImgHandle h = ImgOpenSolo(file, 0);
+      if (!h || PrintPages(h, probe.PageCount) != 0) rc = 1;
+    }
   }
   return rc;
 }

@@ -84,6 +84,14 @@ void ProbeOwnHeader(TDecoder decoder, const std::string& path, TProbeResult& r) 
       r.Depth = KeptOr24(h.BitsPerPixel);
       r.UseImagingLibrary = failed || h.Width == 0 || h.Height == 0 || h.BitsPerPixel == 0 || h.BitsPerPixel < 2;
       if (!failed && IsDeflateTag(h.CompressionTag)) r.UseImagingLibrary = false;
+      // Files of several pages are paged through the imaging library, whatever they hold.
+      if (!r.UseImagingLibrary) {
+        try {
+          TFileStream stream(fs::path(path), TFileMode::fmOpenRead);
+          if (tiff.GetImageCount(stream) > 1) r.UseImagingLibrary = true;
+        } catch (const std::exception&) {
+        }
+      }
       break;
     }
     default: throw EPictureOpenError("Not a picture file");

@@ -178,6 +178,22 @@ TDecoder DecoderForExtension(std::string_view ext) {
   return TDecoder::None;
 }
 
+const char* DecoderName(TDecoder decoder) {
+  switch (decoder) {
+    case TDecoder::Jpeg: return "JPEG";
+    case TDecoder::Bmp: return "BMP";
+    case TDecoder::Tga: return "TGA";
+    case TDecoder::Png: return "PNG";
+    case TDecoder::Pcx: return "PCX";
+    case TDecoder::Psd: return "PSD";
+    case TDecoder::Gif: return "GIF";
+    case TDecoder::Tif: return "TIFF";
+    case TDecoder::Dcx: return "DCX";
+    case TDecoder::Pcd: return "PCD";
+    default: return "";
+  }
+}
+
 int16_t ViewerDepth(int bits) {
   if (bits <= 1) return 1;
   if (bits <= 4) return 4;

@@ -33,6 +33,8 @@ enum class TDecoder {
 };
 // Which decoder an extension goes to.
 TDecoder DecoderForExtension(std::string_view ext);
+// The format's name as kelvra-cli prints it ("JPEG", "TIFF", ...); "" for non-pictures.
+const char* DecoderName(TDecoder decoder);
 
 // Probe results.
 enum : int {

@@ -246,5 +246,39 @@ TEST(Cli, InfoListsEveryPageOfATiff) {
   EXPECT_NE(r.err.find((dir / "broken.tif").string() + ": "), std::string::npos);
 }
 
+// info goes through the viewer's probe: the same size, depth and format the window
+// shows, and a reason for every file it cannot show.
+TEST(Cli, InfoAgreesWithTheViewersProbe) {
+  const auto dir = test::MakeTestDir("cli-probe");
+  const std::string fixtures = KELVRA_FIXTURES;
+  std::ofstream(dir / "notes.txt") << "text";
+  std::ofstream(dir / "song.mp3") << "x";
+  std::ofstream(dir / "data.xyz") << "x";
+  std::ofstream(dir / "cut.gif", std::ios::binary) << "GIF89a";
+  const struct {
+    std::string file;
+    std::string line;  // stdout, or the reason on stderr
+  } cases[] = {
+      {fixtures + "/gif/formula-80x80.gif", " width=80 height=80 bits=8 pages=1 format=GIF"},
+      {fixtures + "/psd/formula-12x9-rgb16.psd", " width=12 height=9 bits=24 pages=1 format=PSD"},
+      {(dir / "notes.txt").string(), ": a text file, not a picture"},
+      {(dir / "song.mp3").string(), ": a media file, not a picture"},
+      {(dir / "data.xyz").string(), ": not a picture type (unknown extension)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = RunCli("info '" + c.file + "'");
+    if (c.line[0] == ':') {
+      EXPECT_EQ(r.exitCode, 1) << c.file;
+      EXPECT_EQ(r.err, c.file + c.line + "\n");
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << c.file;
+      EXPECT_EQ(r.out, c.file + c.line + "\n");
+    }
+  }
+  const auto cut = RunCli("info " + (dir / "cut.gif").string());
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_EQ(cut.err.rfind((dir / "cut.gif").string() + ": ", 0), 0u) << cut.err;
+}
+
 }  // namespace
 }  // namespace kelvra
