@@ -19,6 +19,8 @@ std::string KindName(TDialogKind kind) {
     case TDialogKind::Input: return "input";
     case TDialogKind::List: return "list dialog";
     case TDialogKind::PickFolder: return "folder picker";
+    case TDialogKind::Value: return "value dialog";
+    case TDialogKind::ScrollValue: return "scroll value dialog";
     default: return "status window";
   }
 }
@@ -59,6 +61,10 @@ std::string LimitChars(const std::string& text, size_t maxChars) {
     if (starts && chars++ == maxChars) return text.substr(0, i);
   }
   return text;
+}
+
+int32_t ValueDialogCancelResult(int mode) {
+  return mode == vdRotate || mode == vdRotateFine ? 0 : kValueCancelled;
 }
 
 std::string StandardTitle(int dlgType) {
@@ -114,6 +120,15 @@ bool PickFolder(int mode, const std::string& caption, std::string& folder) {
   return Dialogs().PickFolder(mode, caption, folder);
 }
 
+int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) {
+  return Dialogs().ShowValueDialog(mode, initial, helpContext);
+}
+
+int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
+                              const TScrollValueSetup& setup) {
+  return Dialogs().ShowScrollValueDialog(title, lowLabel, highLabel, setup);
+}
+
 // ---- TNonInteractiveDialogs
 
 TNonInteractiveDialogs::TNonInteractiveDialogs() : err_(&std::cerr) {}
@@ -137,6 +152,13 @@ int TNonInteractiveDialogs::ShowListDialog(int, int, const std::string&, std::ve
 
 bool TNonInteractiveDialogs::PickFolder(int, const std::string&, std::string&) { return false; }
 
+int32_t TNonInteractiveDialogs::ShowValueDialog(int mode, int32_t, int) { return ValueDialogCancelResult(mode); }
+
+int32_t TNonInteractiveDialogs::ShowScrollValueDialog(const std::string&, const std::string&, const std::string&,
+                                                      const TScrollValueSetup&) {
+  return kScrollValueCancelled;
+}
+
 // ---- TScriptedDialogs
 
 void TScriptedDialogs::QueueListResult(int result, std::optional<std::vector<std::string>> list,
@@ -152,7 +174,8 @@ std::vector<TDialogRecord> TScriptedDialogs::RecordsOf(TDialogKind kind) const {
 }
 
 bool TScriptedDialogs::AllAnswersUsed() const {
-  return msgResults_.empty() && inputs_.empty() && lists_.empty() && folders_.empty() && cancels_.empty();
+  return msgResults_.empty() && inputs_.empty() && lists_.empty() && folders_.empty() && cancels_.empty() &&
+         values_.empty() && scrollValues_.empty();
 }
 
 TDialogRecord& TScriptedDialogs::Add(TDialogKind kind, const std::string& caption, const std::string& text,
@@ -272,6 +295,29 @@ bool TScriptedDialogs::PickFolder(int mode, const std::string& caption, std::str
   folder = *answer;
   r.result = 1;
   return true;
+}
+
+int32_t TScriptedDialogs::ShowValueDialog(int mode, int32_t initial, int helpContext) {
+  TDialogRecord& r = Add(TDialogKind::Value, {}, {}, helpContext);
+  r.mode = mode;
+  r.initial = initial;
+  if (values_.empty() && strict_) Unexpected(r);
+  const std::optional<int32_t> answer = values_.empty() ? std::nullopt : values_.front();
+  if (!values_.empty()) values_.pop_front();
+  r.result = answer.value_or(ValueDialogCancelResult(mode));
+  return r.result;
+}
+
+int32_t TScriptedDialogs::ShowScrollValueDialog(const std::string& title, const std::string& lowLabel,
+                                                const std::string& highLabel, const TScrollValueSetup& setup) {
+  TDialogRecord& r = Add(TDialogKind::ScrollValue, title);
+  r.items = {lowLabel, highLabel};
+  r.setup = setup;
+  if (scrollValues_.empty() && strict_) Unexpected(r);
+  const std::optional<int32_t> answer = scrollValues_.empty() ? std::nullopt : scrollValues_.front();
+  if (!scrollValues_.empty()) scrollValues_.pop_front();
+  r.result = answer.value_or(kScrollValueCancelled);
+  return r.result;
 }
 
 }  // namespace kelvra

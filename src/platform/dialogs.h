@@ -1,8 +1,9 @@
 // The application-wide dialogs: the message box, the one-line input, the status window of
-// long operations, the list dialog and the folder picker. Core reaches them only through
+// long operations, the list dialog, the folder picker and the two value dialogs. Core reaches them only through
 // IDialogs; the windows, the tests and kelvra-cli each install their own implementation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
@@ -55,6 +56,36 @@ inline constexpr int kCheckBoxTicked = 0x4000;
 
 // The most characters InputQueryEx accepts.
 inline constexpr size_t kInputMaxChars = 255;
+
+// The scroll value dialog's setup record.
+struct TScrollValueSetup {
+  int32_t Min = 0, Max = 0, Start = 0;
+  int32_t LargeStep = 0, SmallStep = 0;
+  std::array<int32_t, 6> Presets{};  // the buttons "&a" to "&f"
+  bool ShowPresets = false;
+  bool TrackBar = false;  // a track bar instead of the scroll bar
+  friend bool operator==(const TScrollValueSetup&, const TScrollValueSetup&) = default;
+};
+// What the scroll value dialog answers when cancelled.
+inline constexpr int32_t kScrollValueCancelled = -999;
+
+// Value dialog modes.
+inline constexpr int vdGammaCumulative = 100;  // screen gamma; the tip says repeated gammas add up
+inline constexpr int vdGamma = 101;
+inline constexpr int vdPartialJpeg = 200;
+inline constexpr int vdPickColor = 300;
+inline constexpr int vdPickColorAuto = 301;  // with "Auto"
+inline constexpr int vdZoom = 400;           // 25..800
+inline constexpr int vdZoom400 = 401;        // 25..400
+inline constexpr int vdRotate = 500;         // 1..359
+inline constexpr int vdRotateFine = 501;     // -18000..18000, starts at 0
+inline constexpr int vdAspect = 600;
+// The value dialog's answers besides the value: "Auto" in the colour modes, and Cancel in
+// every mode but the rotation ones (see ValueDialogCancelResult).
+inline constexpr int32_t kValueAuto = static_cast<int32_t>(0x88FFFFFFu);
+inline constexpr int32_t kValueCancelled = static_cast<int32_t>(0xFF000000u);
+// What cancelling the value dialog gives in a mode: 0 for rotation, else kValueCancelled.
+int32_t ValueDialogCancelResult(int mode);
 
 // The index of a single button bit, for defaultButton: ButtonIndex(mbNo) == 1.
 constexpr int ButtonIndex(uint32_t button) {
@@ -109,6 +140,13 @@ class IDialogs {
                              std::vector<int>* flags = nullptr, const std::string& current = {}) = 0;
   // The folder picker, starting at folder; true with the choice in folder on OK.
   virtual bool PickFolder(int mode, const std::string& caption, std::string& folder) = 0;
+
+  // The value dialog in one of its modes (vd...): the value, or for the colour modes the
+  // colour (0x00BBGGRR) or kValueAuto; ValueDialogCancelResult(mode) when cancelled.
+  virtual int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) = 0;
+  // The scroll value dialog: the chosen value, or kScrollValueCancelled.
+  virtual int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel,
+                                        const std::string& highLabel, const TScrollValueSetup& setup) = 0;
 };
 
 // The current implementation (the non-interactive one until another is set).
@@ -140,11 +178,15 @@ void CloseStatusWindow();
 int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
                    std::vector<int>* flags = nullptr, const std::string& current = {});
 bool PickFolder(int mode, const std::string& caption, std::string& folder);
+int32_t ShowValueDialog(int mode, int32_t initial, int helpContext);
+int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
+                              const TScrollValueSetup& setup);
 
 // kelvra-cli: no questions. Messages go to the error stream as "caption: text" (errors and
 // warnings) or "info: caption: text" (the other types; the standard title stands in for an
 // empty caption); a message box returns DefaultResult, an input false, a list -1, the
-// folder picker false, StatusCancel false. The status window shows nothing.
+// folder picker false, the value dialogs their Cancel answers, StatusCancel false. The
+// status window shows nothing.
 class TNonInteractiveDialogs : public IDialogs {
  public:
   TNonInteractiveDialogs();  // writes to std::cerr
@@ -162,28 +204,45 @@ class TNonInteractiveDialogs : public IDialogs {
   int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
                      std::vector<int>* flags = nullptr, const std::string& current = {}) override;
   bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
+  int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) override;
+  int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
+                                const TScrollValueSetup& setup) override;
 
  private:
   std::ostream* err_;
 };
 
-enum class TDialogKind { MsgBox, Input, StatusShow, StatusLabel, StatusProgress, StatusClose, List, PickFolder };
+enum class TDialogKind {
+  MsgBox,
+  Input,
+  StatusShow,
+  StatusLabel,
+  StatusProgress,
+  StatusClose,
+  List,
+  PickFolder,
+  Value,
+  ScrollValue
+};
 
 // One call made to TScriptedDialogs, with what it was given and what it answered.
 struct TDialogRecord {
   TDialogKind kind = TDialogKind::MsgBox;
-  std::string caption;    // message box, input, status window, list, folder picker
+  std::string caption;    // message box, input, status window, list, folder picker, scroll value title
   std::string text;       // message text, input prompt, status line
   std::string checkText;  // message box
   int dlgType = 0;
   uint32_t buttons = 0;
   int defaultButton = 0;
   int helpContext = 0;
-  int mode = 0;               // list dialog and folder picker mode; progress bar index
+  int mode = 0;               // list dialog, folder picker and value dialog mode; progress bar index
   int width = 0, height = 0;  // input
   std::string value;          // input value, picker folder and the list's current entry as passed in
-  std::vector<std::string> items;  // list entries as passed in; the two labels of LabelText
-  int result = 0;             // modal result, list result, 1/0 for true/false, progress percent
+  std::vector<std::string> items;  // list entries as passed in; the two labels of LabelText and
+                                   // of the scroll value dialog
+  int32_t initial = 0;             // value dialog
+  TScrollValueSetup setup;         // scroll value dialog
+  int result = 0;  // modal result, list result, 1/0 for true/false, progress percent, value answer
 };
 
 // Thrown by TScriptedDialogs in strict mode when a question has no queued answer.
@@ -195,7 +254,7 @@ class EUnexpectedDialog : public std::logic_error {
 // Tests: answers are queued in advance and taken in order, one per question; every call is
 // recorded so a test can assert exact texts.
 // With nothing queued: a message box answers DefaultResult (as Enter would), an input,
-// the list dialog and the folder picker answer Cancel. In strict mode they throw
+// the list dialog, the folder picker and the value dialogs answer Cancel. In strict mode they throw
 // EUnexpectedDialog instead; a message box with a single button (besides Help) is a notice,
 // not a question, and still answers without a queued result.
 // The Cancel flag: each StatusCancel() takes the next queued flag; once true it stays true
@@ -211,6 +270,9 @@ class TScriptedDialogs : public IDialogs {
                        std::optional<std::vector<int>> flags = std::nullopt);
   void QueuePickFolder(std::optional<std::string> folder) { folders_.push_back(std::move(folder)); }  // nullopt = Cancel
   void QueueStatusCancel(bool cancel) { cancels_.push_back(cancel); }
+  // The value dialogs' answers; nullopt = Cancel (the mode's Cancel answer, or -999).
+  void QueueValue(std::optional<int32_t> answer) { values_.push_back(answer); }
+  void QueueScrollValue(std::optional<int32_t> answer) { scrollValues_.push_back(answer); }
 
   const std::vector<TDialogRecord>& Records() const { return records_; }
   // The records of one kind, in call order.
@@ -234,6 +296,9 @@ class TScriptedDialogs : public IDialogs {
   int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
                      std::vector<int>* flags = nullptr, const std::string& current = {}) override;
   bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
+  int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) override;
+  int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
+                                const TScrollValueSetup& setup) override;
 
  private:
   struct TListAnswer {
@@ -251,6 +316,8 @@ class TScriptedDialogs : public IDialogs {
   std::deque<TListAnswer> lists_;
   std::deque<std::optional<std::string>> folders_;
   std::deque<bool> cancels_;
+  std::deque<std::optional<int32_t>> values_;
+  std::deque<std::optional<int32_t>> scrollValues_;
   std::vector<TDialogRecord> records_;
   bool cancelled_ = false;
   bool statusOpen_ = false;

@@ -249,6 +249,65 @@ TEST(ScriptedDialogs, StrictModeRefusesUnqueuedQuestions) {
   EXPECT_EQ(dialogs.ShowMsgBox("", "Q", "Sure?", mtConfirmation, mbYes | mbNo, 0, 0), mrNo);
 }
 
+TEST(ScriptedDialogs, ValueDialogsAnswerAndRecord) {
+  TScriptedDialogs dialogs;
+  dialogs.QueueValue(1334);
+  dialogs.QueueValue(std::nullopt);
+  dialogs.QueueValue(std::nullopt);
+  dialogs.QueueValue(kValueAuto);
+  dialogs.QueueScrollValue(12);
+  dialogs.QueueScrollValue(std::nullopt);
+  TScrollValueSetup wait;
+  wait.Min = 0, wait.Max = 28800, wait.Start = 0, wait.LargeStep = 30, wait.SmallStep = 1;
+  wait.Presets = {1, 3, 5, 10, 15, 30};
+  wait.ShowPresets = true;
+
+  EXPECT_EQ(dialogs.ShowValueDialog(vdAspect, 1000, 110), 1334);
+  EXPECT_EQ(dialogs.ShowValueDialog(vdGammaCumulative, 100, 0), static_cast<int32_t>(0xFF000000u));
+  EXPECT_EQ(dialogs.ShowValueDialog(vdRotate, 90, 0), 0);  // rotation cancels with 0
+  EXPECT_EQ(dialogs.ShowValueDialog(vdPickColorAuto, 0x80000005, 0), static_cast<int32_t>(0x88FFFFFFu));
+  EXPECT_EQ(dialogs.ShowScrollValueDialog("Slide wait (seconds)", "", "", wait), 12);
+  EXPECT_EQ(dialogs.ShowScrollValueDialog("Insert CD Track", "", "", {}), -999);
+  EXPECT_TRUE(dialogs.AllAnswersUsed());
+  EXPECT_EQ(dialogs.ShowValueDialog(vdRotateFine, 5, 0), 0);  // nothing queued: Cancel
+  EXPECT_EQ(dialogs.ShowValueDialog(vdZoom, 100, 0), kValueCancelled);
+  EXPECT_EQ(dialogs.ShowScrollValueDialog("Again", "", "", wait), kScrollValueCancelled);
+
+  const auto values = dialogs.RecordsOf(TDialogKind::Value);
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(values[0].mode, 600);
+  EXPECT_EQ(values[0].initial, 1000);
+  EXPECT_EQ(values[0].helpContext, 110);
+  EXPECT_EQ(values[0].result, 1334);
+  EXPECT_EQ(values[3].initial, static_cast<int32_t>(0x80000005u));
+  EXPECT_EQ(values[5].result, kValueCancelled);
+  const auto scrolls = dialogs.RecordsOf(TDialogKind::ScrollValue);
+  ASSERT_EQ(scrolls.size(), 3u);
+  EXPECT_EQ(scrolls[0].caption, "Slide wait (seconds)");
+  EXPECT_EQ(scrolls[0].items, (List{"", ""}));
+  EXPECT_EQ(scrolls[0].setup, wait);
+  EXPECT_EQ(scrolls[0].result, 12);
+  EXPECT_EQ(scrolls[1].result, -999);
+
+  std::ostringstream err;
+  TNonInteractiveDialogs quiet(err);
+  EXPECT_EQ(quiet.ShowValueDialog(vdGamma, 100, 0), kValueCancelled);
+  EXPECT_EQ(quiet.ShowValueDialog(vdRotateFine, 100, 0), 0);
+  EXPECT_EQ(quiet.ShowScrollValueDialog("t", "a", "b", wait), -999);
+  EXPECT_EQ(err.str(), "");
+
+  dialogs.SetStrict(true);
+  EXPECT_THROW(dialogs.ShowValueDialog(vdZoom, 100, 0), EUnexpectedDialog);
+  EXPECT_THROW(dialogs.ShowScrollValueDialog("Match tolerance", "strict", "relaxed", wait), EUnexpectedDialog);
+  dialogs.QueueScrollValue(500);
+  EXPECT_EQ(ShowScrollValueDialog("Match tolerance", "strict", "relaxed", wait), -999)
+      << "the free function goes to the installed implementation, not this one";
+  TDialogsScope scope(dialogs);
+  EXPECT_EQ(ShowScrollValueDialog("Match tolerance", "strict", "relaxed", wait), 500);
+  dialogs.QueueValue(std::nullopt);
+  EXPECT_EQ(ShowValueDialog(vdAspect, 1000, 0), kValueCancelled);
+}
+
 TEST(Dialogs, FreeFunctionsReachTheInstalledImplementation) {
   EXPECT_NE(dynamic_cast<TNonInteractiveDialogs*>(&Dialogs()), nullptr);
   TScriptedDialogs scripted;

@@ -5,7 +5,9 @@
 
 #include "app/ui/input_query.h"
 #include "app/ui/msg_box.h"
+#include "app/ui/scroll_value_dlg.h"
 #include "app/ui/status_form.h"
+#include "app/ui/value_dlg.h"
 #include "viewer/ui/list_dlg.h"
 
 namespace kelvra {
@@ -58,6 +60,15 @@ bool TQtDialogs::PickFolder(int, const std::string& caption, std::string& folder
   if (chosen.isEmpty()) return false;
   folder = chosen.toStdString();
   return true;
+}
+
+int32_t TQtDialogs::ShowValueDialog(int mode, int32_t initial, int helpContext) {
+  return QtShowValueDialog(mode, initial, helpContext, TvoMessageForm::HelpHandler, QApplication::activeWindow());
+}
+
+int32_t TQtDialogs::ShowScrollValueDialog(const std::string& title, const std::string& lowLabel,
+                                          const std::string& highLabel, const TScrollValueSetup& setup) {
+  return QtShowScrollValueDialog(title, lowLabel, highLabel, setup, QApplication::activeWindow());
 }
 
 }  // namespace kelvra

@@ -27,6 +27,9 @@ class TQtDialogs : public IDialogs {
   int ShowListDialog(int mode, int helpContext, const std::string& caption, std::vector<std::string>& list,
                      std::vector<int>* flags = nullptr, const std::string& current = {}) override;
   bool PickFolder(int mode, const std::string& caption, std::string& folder) override;
+  int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) override;
+  int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
+                                const TScrollValueSetup& setup) override;
 
   TStatusForm* StatusForm() const { return status_.get(); }
 
