@@ -71,9 +71,36 @@ void ProbeWithImagingLibrary(const std::string& path, TProbeResult& r) {
   r.Depth = static_cast<int16_t>(ImgDepth(info));
 }
 
+// The probe keeps the JPEG it read for the open that follows, so the file is read once.
+struct TJpegProbeCache {
+  std::string path;
+  uintmax_t size = 0;
+  fs::file_time_type time;
+  std::vector<uint8_t> bytes;
+};
+thread_local TJpegProbeCache jpegCache;
+
+bool SameFile(const TJpegProbeCache& c, const std::string& path) {
+  std::error_code ec;
+  return !c.bytes.empty() && c.path == path && fs::file_size(path, ec) == c.size && !ec &&
+         fs::last_write_time(path, ec) == c.time && !ec;
+}
+
+void KeepForOpen(const std::string& path, std::vector<uint8_t> bytes) {
+  std::error_code ec;
+  jpegCache.path = path;
+  jpegCache.size = fs::file_size(path, ec);
+  jpegCache.time = fs::last_write_time(path, ec);
+  jpegCache.bytes = ec ? std::vector<uint8_t>{} : std::move(bytes);
+}
+
 // The JPEG's own bytes, or its embedded thumbnail when asked for and present.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& path, bool embedded, bool& embeddedFound) {
-  jpeg.LoadFromFile(fs::path(path));
+  if (SameFile(jpegCache, path))
+    jpeg.LoadFromBytes(std::move(jpegCache.bytes));
+  else
+    jpeg.LoadFromFile(fs::path(path));
+  jpegCache.bytes.clear();
   embeddedFound = false;
   if (embedded) {
     if (auto thumb = FindEmbeddedJpeg(jpeg.Data())) {
@@ -254,6 +281,7 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
         r.Width = h.Width;
         r.Height = h.Height;
         r.Depth = static_cast<int16_t>(h.Depth == 8 ? 8 : 24);
+        KeepForOpen(path, jpeg.TakeData());
         break;
       }
       case TDecoder::Bmp: ProbeBmp(path, r); break;

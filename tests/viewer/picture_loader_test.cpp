@@ -201,6 +201,22 @@ TEST_F(ProbeAndOpen, JpegIsDecodedReducedWhenTheChooserSaysSo) {
   EXPECT_EQ(full.Bitmap.Width(), 800);
 }
 
+// The probe's bytes serve the open only while the file is unchanged.
+TEST_F(ProbeAndOpen, AFileChangedAfterTheProbeIsReadAgain) {
+  const std::string jpg = (dir_ / "changing.jpg").string();
+  SaveJpegFile(Gradient(40, 30), jpg, false, 40, false);
+  const TProbeResult probe = ProbePicture(jpg);
+  SaveJpegFile(Gradient(24, 16), jpg, false, 40, false);
+  TOpenedPicture p;
+  OpenPicture(jpg, probe, {}, p);
+  EXPECT_EQ(p.Bitmap.Width(), 24);
+  // Unchanged: the same picture either way.
+  const TProbeResult again = ProbePicture(jpg);
+  TOpenedPicture q;
+  OpenPicture(jpg, again, {}, q);
+  EXPECT_EQ(q.Bitmap.Width(), 24);
+}
+
 TEST_F(ProbeAndOpen, CorruptFilesThrowInsteadOfGivingAPicture) {
   const std::string path = Write(dir_ / "cut.jpg", "\xFF\xD8\xFF\xE0");
   TOpenedPicture p;
