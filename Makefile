@@ -35,10 +35,12 @@ test-asan: setup $(BUILD_ASAN)/build.ninja
 
 bench:
 	@scripts/setup --bench
-	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELVRA_WITH_UI=OFF -DKELVRA_BENCH=ON
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELVRA_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	bench/run-peers build-bench
 	bench/run-peers-jpeg build-bench
+	bench/run-peers-pngtiff build-bench
+	bench/run-peers-open build-bench
 
 fuzz:
 	@scripts/setup --fuzz
