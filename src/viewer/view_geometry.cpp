@@ -292,6 +292,17 @@ std::string AspectPromptText(int32_t aspectMode, bool aspectResize) {
 
 TViewRect FullScreenBounds(TViewSize screen) { return {0, 0, screen.Width - 1, screen.Height - 1}; }
 
+TViewRect TFullScreen::Enter(TViewRect current, TViewSize screen) {
+  if (!Active) Saved = current;
+  Active = true;
+  return FullScreenBounds(screen);
+}
+
+TViewRect TFullScreen::Leave() {
+  Active = false;
+  return Saved;
+}
+
 TFullScreenBars FullScreenBars(bool maxFullScreen, bool withMenus) {
   TFullScreenBars b;
   if (maxFullScreen) {

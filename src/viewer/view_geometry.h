@@ -182,6 +182,18 @@ std::string AspectPromptText(int32_t aspectMode, bool aspectResize);
 // 0, 0, screen width - 1, screen height - 1.
 TViewRect FullScreenBounds(TViewSize screen);
 
+// Full screen remembers the window's bounds on entering and gives them back on leaving.
+struct TFullScreen {
+  bool Active = false;
+  TViewRect Saved;
+  // The full-screen bounds; entering again keeps the first remembered bounds.
+  TViewRect Enter(TViewRect current, TViewSize screen);
+  // The remembered bounds.
+  TViewRect Leave();
+  // The item's caption: "Normal window" while active, else "Full screen".
+  const char* Caption() const { return Active ? "Normal window" : "Full screen"; }
+};
+
 struct TFullScreenBars {
   bool Menus = true, ToolBar = true, PathBox = true, ImagingBar = true, StatusBar = false;
   friend bool operator==(const TFullScreenBars&, const TFullScreenBars&) = default;

@@ -314,6 +314,14 @@ TEST(AspectTest, PromptTexts) {
 
 TEST(WindowTest, FullScreenIsOnePixelShort) {
   EXPECT_EQ(FullScreenBounds({1920, 1080}), (TViewRect{0, 0, 1919, 1079}));
+  TFullScreen full;
+  EXPECT_STREQ(full.Caption(), "Full screen");
+  EXPECT_EQ(full.Enter({100, 50, 800, 600}, {1920, 1080}), (TViewRect{0, 0, 1919, 1079}));
+  EXPECT_STREQ(full.Caption(), "Normal window");
+  // Entering twice must not remember the full-screen bounds as the normal ones.
+  full.Enter({0, 0, 1919, 1079}, {1920, 1080});
+  EXPECT_EQ(full.Leave(), (TViewRect{100, 50, 800, 600}));
+  EXPECT_FALSE(full.Active);
   EXPECT_EQ(FullScreenBars(false, false), (TFullScreenBars{true, true, true, true, false}));
   EXPECT_EQ(FullScreenBars(true, false), (TFullScreenBars{false, false, false, false, false}));
   EXPECT_EQ(FullScreenBars(true, true), (TFullScreenBars{true, false, false, false, false}));

@@ -179,10 +179,10 @@ void TPix::paintEvent(QPaintEvent* event) {
 
 void TPix::PaintRect(QPainter& painter, const QRect& clip) {
   const QRect dest = DestRect();
-  const QRect area = clip & dest;
+  const QRect area = bitmap_.Empty() ? QRect() : clip & dest;
   // What the picture does not cover shows the control's colour.
   for (const QRect& r : QRegion(clip).subtracted(QRegion(area))) painter.fillRect(r, palette().window());
-  if (bitmap_.Empty() || area.isEmpty()) return;
+  if (area.isEmpty()) return;
   if (fastPaint_) {
     FastPaintRect(painter, dest, area);
     return;

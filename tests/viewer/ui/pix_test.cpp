@@ -218,6 +218,16 @@ TEST_F(PixTest, CenterAndBackground) {
   }
 }
 
+TEST_F(PixTest, EmptyBitmapShowsTheControlColour) {
+  for (bool stretch : {false, true}) {
+    pix.SetStretch(stretch);
+    pix.SetFastPaint(stretch);
+    const QImage shot = Render();
+    EXPECT_EQ(shot.pixel(0, 0), kWindow) << stretch;
+    EXPECT_EQ(shot.pixel(104, 104), kWindow) << stretch;
+  }
+}
+
 TEST_F(PixTest, SuspendedPaintDrawsNothingUntilResumed) {
   FillCoordinates(10, 10);
   pix.SuspendPaint();
