@@ -102,8 +102,8 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuEmpty", "&Empty", "mnuPasteMenu", "", true},
 
     // View
-    {"mnuFitWindow1", "&Fit-to-window", "mnuView", "Ctrl+F", false, kChk},
-    {"mnuZoom1", "&Zoom to", "mnuView", "Alt+Z", false},
+    {"mnuFitWindow1", "&Fit-to-window", "mnuView", "Ctrl+F", true, kChk},
+    {"mnuZoom1", "&Zoom to", "mnuView", "Alt+Z", true},
     {"mnuZoomRegion", "Zoom &region", "mnuView", "", false},
     {"mnuFullScrn", "Full screen", "mnuView", "", false},
     {"mnuOptimizeWindow", "Adjust window", "mnuView", "", false},
@@ -273,8 +273,8 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuPageP", "&Page", kMainMenuPopup, "", true, kSub},
     {"mnuSlideshowP", "Slideshow", kMainMenuPopup, "", false, K::Item, "mnuHistorySlideshow"},
     {"mnuFullScrnP", "Full screen", kMainMenuPopup, "", false, K::Item, "mnuFullScrn"},
-    {"mnuFitWindowP", "Fit to &window", kMainMenuPopup, "", false, kChk, "mnuFitWindow1"},
-    {"mnuZoomP", "&Zoom to", kMainMenuPopup, "", false, K::Item, "mnuZoom1"},
+    {"mnuFitWindowP", "Fit to &window", kMainMenuPopup, "", true, kChk, "mnuFitWindow1"},
+    {"mnuZoomP", "&Zoom to", kMainMenuPopup, "", true, K::Item, "mnuZoom1"},
     {"mnuAV_Play", "&Play/pause", kMainMenuPopup, "", false},
     {"mnuAV_Stop", "&Stop", kMainMenuPopup, "", false},
     {"mnuDeleteP", "&Delete", kMainMenuPopup, "", false, K::Item, "mnuDeleteV"},

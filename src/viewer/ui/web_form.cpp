@@ -86,6 +86,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectCommands();
   ConnectOpenCommands();
   ConnectBookmarkCommands();
+  ConnectViewCommands();
   HistoryControls();
   ShortCuts_Enable();
   ShowBlankPicture();
@@ -381,6 +382,7 @@ void TWebForm::LayoutPathBox() {
 
 bool TWebForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panelHistory_ && event->type() == QEvent::Resize) LayoutPathBox();
+  if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize && settings_.FitToWindow) ChangeView();
   if (watched == history_->lineEdit()) {
     switch (event->type()) {
       // While the path box has the focus, Ctrl+C and Ctrl+V belong to it.
@@ -498,6 +500,7 @@ void TWebForm::ShowBlankPicture() {
     }
   }
   sky95_->BitmapChanged();
+  ChangeView();
 }
 
 void TWebForm::showEvent(QShowEvent* event) {

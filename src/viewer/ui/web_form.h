@@ -114,6 +114,15 @@ class TWebForm : public QMainWindow {
   void StatusReady(bool busy = false);
   QTextEdit* RichEdit() const { return richEdit_; }
 
+  // ---- The view ----
+  int32_t ZoomPercent = 100;  // 25..800
+  // Fit mode: the picture fitted into the viewing area; zoom mode: at ZoomPercent, scrolled.
+  void ChangeView();
+  // Leaves fit mode and shows the picture at the zoom, keeping the scroll position.
+  void ApplyZoom(int32_t zoom);
+  void mnuFitWindowClick();
+  void mnuZoomClick();
+
   // ---- Bookmarks ----
   TBookmarks Bookmarks;
   void UpdateHistory(bool fromOpen);
@@ -186,6 +195,9 @@ class TWebForm : public QMainWindow {
   bool AskDiscard();
   void PagesVisible(bool on);
   void MultiPageDisable();
+  void ConnectViewCommands();
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

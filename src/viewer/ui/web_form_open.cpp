@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolBar>
@@ -291,9 +292,13 @@ bool TWebForm::OpenImage() {
     ShowMsgBox("", "", CurrentFile + "\n\n" + failure, mtError, mbAbort, kAutomaticDefault, 0);
     return false;
   }
-  // The decoded picture becomes the working bitmap.
+  // The decoded picture becomes the working bitmap, shown at 100 % from the top left.
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
   sky95_->BitmapChanged();
+  ZoomPercent = 100;
+  ChangeView();
+  scrollBox_->horizontalScrollBar()->setValue(0);
+  scrollBox_->verticalScrollBar()->setValue(0);
   PictureWidth = sky95_->Bitmap().Width();
   PictureHeight = sky95_->Bitmap().Height();
   PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
@@ -309,7 +314,6 @@ bool TWebForm::OpenImage() {
   PictureShown = true;
   if (jpeg) SetStatusText(QString::fromStdString(LoadedText(started.elapsed())));
   else StatusReady();
-  if (!settings_.FitToWindow) statusPanels_[1]->setText("100%");
   ShowSizeText();
   Item("mnuReload")->setEnabled(true);
   Item("mnuEmbedded")->setEnabled(jpeg);
@@ -343,6 +347,7 @@ void TWebForm::MultiPageDisable() {
 
 void TWebForm::ProcessDone() {
   sky95_->BitmapChanged();
+  ChangeView();
   PictureWidth = sky95_->Bitmap().Width();
   PictureHeight = sky95_->Bitmap().Height();
   PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
@@ -382,6 +387,7 @@ void TWebForm::mnuPageChange(int tag) {
   CurrentPage = page;
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
   sky95_->BitmapChanged();
+  ChangeView();
   PictureWidth = sky95_->Bitmap().Width();
   PictureHeight = sky95_->Bitmap().Height();
   PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
@@ -421,6 +427,7 @@ void TWebForm::mnuEmbeddedClick() {
   }
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
   sky95_->BitmapChanged();
+  ChangeView();
   PictureWidth = sky95_->Bitmap().Width();
   PictureHeight = sky95_->Bitmap().Height();
   PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
@@ -430,21 +437,12 @@ void TWebForm::mnuEmbeddedClick() {
 }
 
 void TWebForm::mnuScaleJPEGClick() {
-  std::string value = std::to_string(settings_.ScaleJPEG ? settings_.HalfJpegThreshold : 0);
+  const int32_t current = settings_.ScaleJPEG ? settings_.HalfJpegThreshold : 0;
   Item("mnuScaleJPEG")->setChecked(settings_.ScaleJPEG);
-  for (;;) {
-    if (!InputQueryEx("Half JPEG  mode", "Threshold (0 = off, 1..200 %)", value, 0, 0, 0)) return;
-    try {
-      size_t used = 0;
-      const int v = std::stoi(value, &used);
-      if (used == value.size() && v >= 0 && v <= 200) {
-        settings_.ScaleJPEG = v != 0;
-        if (v != 0) settings_.HalfJpegThreshold = v;
-        break;
-      }
-    } catch (const std::exception&) {
-    }
-  }
+  const int32_t value = ShowValueDialog(vdPartialJpeg, current, 0);
+  if (value == kValueCancelled) return;
+  settings_.ScaleJPEG = value != 0;
+  if (value != 0) settings_.HalfJpegThreshold = std::clamp(value, 1, 200);
   Item("mnuScaleJPEG")->setChecked(settings_.ScaleJPEG);
   if (Item("mnuReload")->isEnabled()) mnuReloadClick();
 }

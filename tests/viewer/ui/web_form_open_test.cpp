@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,6 +265,42 @@ TEST_F(ViewerOpenTest, InformationBoxAndItsErrors) {
   const TDialogRecord missing = dialogs.RecordsOf(TDialogKind::MsgBox).back();
   EXPECT_EQ(missing.text, P("wide.bmp") + " not found.");
   EXPECT_EQ(missing.buttons, mbAbort);
+}
+
+TEST_F(ViewerOpenTest, FitAndZoomModesSizeThePicture) {
+  SavePicture(dir / "big.bmp", 1600, 1200, 90);
+  settings.FitToWindow = true;
+  form->show();
+  Open("big.bmp");
+  const QSize area = form->ScrollBox()->viewport()->size();
+  const QSize fitted = form->Sky95()->size();
+  EXPECT_TRUE(fitted.width() == area.width() || fitted.height() == area.height()) << fitted.width() << "x" << fitted.height();
+  EXPECT_LE(fitted.width(), area.width());
+  EXPECT_EQ(Panel(1), "Fit");
+
+  form->mnuFitWindowClick();  // leaving fit mode shows 100 %
+  EXPECT_EQ(form->Sky95()->size(), QSize(1600, 1200));
+  EXPECT_EQ(Panel(1), "100%");
+  form->ApplyZoom(250);
+  EXPECT_EQ(form->Sky95()->size(), QSize(4000, 3000));
+  form->ApplyZoom(5000);  // never past 800
+  EXPECT_EQ(form->ZoomPercent, 800);
+  EXPECT_EQ(Panel(1), "800%");
+
+  // "Zoom to" asks through the value dialog and snaps down to 25.
+  dialogs.QueueValue(130);
+  form->mnuZoomClick();
+  EXPECT_EQ(form->ZoomPercent, 125);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().mode, vdZoom);
+
+  // Keys: '2' is 25 %, F goes back to fit mode.
+  QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+  QApplication::sendEvent(form.get(), &two);
+  EXPECT_EQ(form->ZoomPercent, 25);
+  QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
+  QApplication::sendEvent(form.get(), &f);
+  EXPECT_TRUE(settings.FitToWindow);
+  EXPECT_EQ(form->Sky95()->size(), fitted);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         "mnuReload", "mnuEmbedded", "mnuBookmarksView", "mnuBookmarkUnmark", "mnuHistoryClear", "mnuHistorySort",
         "mnuHistorySortReverse", "mnuHistorySave", "mnuBookmarkUp", "mnuBookmarkDn", "mnuNextImage1",
         "mnuPrevImage1", "mnuFirstImage1", "mnuLastImage1", "mnuNextImage", "mnuPrevImage", "mnuFirstImage",
-        "mnuLastImage", "mnuPageNext", "mnuPagePrev", "mnuUnmarkP", "mnuClearP", "mnuSortP"};
+        "mnuLastImage", "mnuPageNext", "mnuPagePrev", "mnuUnmarkP", "mnuClearP", "mnuSortP", "mnuZoom1", "mnuZoomP"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
@@ -289,6 +289,7 @@ TEST_F(WebFormTest, ExitClosesAndHelpGoesToTheHandler) {
 TEST_F(WebFormTest, BlankPictureIsPaintedInTheBackgroundColour) {
   settings.BackgroundColor = 0x00FF8000;  // Windows value: blue FF, green 80, red 00
   TWebForm form(settings);
+  form.resize(800, 600);  // room for the picture at its own size in fit mode
   form.show();
   TPix* sky = form.Sky95();
   EXPECT_EQ(sky->size(), QSize(32, 32));

@@ -1,0 +1,169 @@
+// TWebForm: fit and zoom modes, the zoom commands and the viewer's keys.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+
+#include "platform/dialogs.h"
+#include "viewer/ui/pix.h"
+#include "viewer/ui/web_form.h"
+#include "viewer/view_geometry.h"
+
+namespace kelvra {
+namespace {
+
+// Qt's keys in the viewer key table's terms: letters and digits as their upper-case
+// characters, the rest as the Windows key codes.
+int32_t TableKey(const QKeyEvent& e) {
+  const int k = e.key();
+  const bool keypad = e.modifiers() & Qt::KeypadModifier;
+  if (keypad && k == Qt::Key_Plus) return vkAdd;
+  if (keypad && k == Qt::Key_Minus) return vkSubtract;
+  if (keypad && k == Qt::Key_Asterisk) return vkMultiply;
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+  switch (k) {
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Space: return vkSpace;
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_F1: return vkF1;
+    case Qt::Key_F6: return vkF6;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void TWebForm::ConnectViewCommands() {
+  sky95_->SetStretch(true);
+  sky95_->SetFastPaint(true);
+  scrollBox_->viewport()->installEventFilter(this);
+  for (const char* name : {"mnuFitWindow1", "mnuZoom1"}) Item(name)->setEnabled(true);
+  connect(Item("mnuFitWindow1"), &QAction::triggered, this, [this] { mnuFitWindowClick(); });
+  connect(Item("mnuZoom1"), &QAction::triggered, this, [this] { mnuZoomClick(); });
+  connect(btnZoomUp_, &QToolButton::clicked, this, [this] { ApplyZoom(ZoomIn(ZoomPercent)); });
+  connect(btnZoomDn_, &QToolButton::clicked, this, [this] { ApplyZoom(ZoomOut(ZoomPercent)); });
+  // The slider's value is taken when it is let go, not while it is dragged.
+  connect(zoomBar_, &QSlider::sliderReleased, this, [this] {
+    if (auto zoom = ZoomFromSlider(zoomBar_->value(), settings_.FitToWindow ? 0 : ZoomPercent)) ApplyZoom(*zoom);
+  });
+  connect(zoomBar_, &QSlider::actionTriggered, this, [this](int action) {
+    if (action == QAbstractSlider::SliderMove) return;
+    QMetaObject::invokeMethod(this, [this] {
+      if (auto zoom = ZoomFromSlider(zoomBar_->value(), settings_.FitToWindow ? 0 : ZoomPercent)) ApplyZoom(*zoom);
+    }, Qt::QueuedConnection);
+  });
+  for (QWidget* w : {static_cast<QWidget*>(btnZoomDn_), static_cast<QWidget*>(btnZoomUp_),
+                     static_cast<QWidget*>(zoomBar_)})
+    w->setEnabled(true);
+}
+
+void TWebForm::ChangeView() {
+  const TBitmap& b = sky95_->Bitmap();
+  const TViewSize picture{b.Width(), b.Height()};
+  sky95_->SuspendPaint();
+  if (settings_.FitToWindow) {
+    scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize v = scrollBox_->viewport()->size();
+    const TViewRect r = ResizeImageRect(picture, {v.width(), v.height()}, settings_.Upsampling, false);
+    sky95_->resize(std::max(1, r.Width), std::max(1, r.Height));
+    statusPanels_[1]->setText("Fit");
+  } else {
+    scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const TViewSize size = AutoZoomSize(picture, ZoomPercent);
+    sky95_->resize(std::max(1, size.Width), std::max(1, size.Height));
+    statusPanels_[1]->setText(QString::fromStdString(ZoomStatusText(false, ZoomPercent)));
+  }
+  zoomBar_->blockSignals(true);
+  zoomBar_->setValue(settings_.FitToWindow ? 100 : ZoomPercent);
+  zoomBar_->blockSignals(false);
+  Item("mnuFitWindow1")->setChecked(settings_.FitToWindow);
+  Item("mnuZoom1")->setEnabled(!settings_.FitToWindow);
+  sky95_->ResumePaint();
+}
+
+void TWebForm::ApplyZoom(int32_t zoom) {
+  zoom = ClampZoom(zoom);
+  QScrollBar* h = scrollBox_->horizontalScrollBar();
+  QScrollBar* v = scrollBox_->verticalScrollBar();
+  const TViewPoint oldPos{h->value(), v->value()};
+  const TViewSize oldRange{sky95_->width(), sky95_->height()};
+  settings_.FitToWindow = false;
+  ZoomPercent = zoom;
+  ChangeView();
+  const QSize visible = scrollBox_->viewport()->size();
+  const TViewPoint pos = ApplyZoomPosition(oldPos, oldRange, {sky95_->width(), sky95_->height()},
+                                           {visible.width(), visible.height()}, zoom);
+  h->setValue(pos.X);
+  v->setValue(pos.Y);
+}
+
+void TWebForm::mnuFitWindowClick() {
+  settings_.FitToWindow = !settings_.FitToWindow;
+  if (settings_.FitToWindow) {
+    ChangeView();
+  } else {
+    ApplyZoom(100);
+  }
+  UpdateCheckMarks();
+}
+
+void TWebForm::mnuZoomClick() {
+  if (settings_.FitToWindow) return;
+  const int32_t value = ShowValueDialog(vdZoom, ZoomPercent, 0);
+  if (value == kValueCancelled) return;
+  ApplyZoom(ZoomToValue(value));
+}
+
+void TWebForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The viewing area's own resize (event filter) re-fits the picture once the layout has run.
+}
+
+void TWebForm::keyPressEvent(QKeyEvent* event) {
+  TKeyInput in;
+  in.Key = TableKey(*event);
+  in.Shift = event->modifiers() & Qt::ShiftModifier;
+  in.Ctrl = event->modifiers() & Qt::ControlModifier;
+  in.Alt = event->modifiers() & Qt::AltModifier;
+  TKeyState state;
+  state.HistoryFocused = QApplication::focusWidget() == history_->lineEdit();
+  state.FullScreen = isFullScreen();
+  state.MenuBar = settings_.MenuBar;
+  state.FitToWindow = settings_.FitToWindow;
+  state.HasBookmarks = Bookmarks.Count() > 0;
+  const TKeyCommand c = ViewerKeyCommand(in, state);
+  if (c.Name.empty() || in.Key == 0) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  const std::string name(c.Name);
+  if (name == "Zoom") {
+    ApplyZoom(c.Argument);
+  } else if (name == "btnZoomUp") {
+    ApplyZoom(ZoomIn(ZoomPercent));
+  } else if (name == "btnZoomDn") {
+    ApplyZoom(ZoomOut(ZoomPercent));
+  } else if (name == "HistoryRestore") {
+    UpdateHistoryEdit();
+  } else if (QAction* a = Item(name); a && a->isEnabled()) {
+    a->trigger();
+  } else {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace kelvra
