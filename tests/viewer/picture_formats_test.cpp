@@ -152,9 +152,9 @@ TEST_F(PictureFormats, DcxPagesOpenThroughTheImagingLibrary) {
 }
 
 TEST_F(PictureFormats, PhotoCdOpensAtTheStepOptionWithItsInformation) {
-  test::PcdSpec spec;
-  spec.Scanner = "Scanner X";
-  const std::vector<uint8_t> bytes = test::MakePcd(spec);
+  test::PcdSpec layout;
+  layout.Scanner = "Scanner X";
+  const std::vector<uint8_t> bytes = test::MakePcd(layout);
   const std::string path = Put("IMG0001.PCD", bytes);
   struct Case {
     int option, width, height;

@@ -47,24 +47,24 @@ inline void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text)
   std::memcpy(b.data() + at, text.data(), text.size());
 }
 
-inline std::vector<uint8_t> MakePcd(const PcdSpec& spec) {
+inline std::vector<uint8_t> MakePcd(const PcdSpec& layout) {
   std::vector<uint8_t> b(PcdStepEnd(2), 0);
   const size_t ipi = kPcdSector;
   PutText(b, ipi, "PCD_IPI");
-  b[ipi + 7] = spec.Version;
-  b[ipi + 21] = spec.Medium;
-  PutText(b, ipi + 22, spec.ProductType);
-  PutText(b, ipi + 62, spec.Scanner);
-  if (spec.PhotofinisherUnset)
+  b[ipi + 7] = layout.Version;
+  b[ipi + 21] = layout.Medium;
+  PutText(b, ipi + 22, layout.ProductType);
+  PutText(b, ipi + 62, layout.Scanner);
+  if (layout.PhotofinisherUnset)
     std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(ipi + 165), 60, 0xFF);
   else
-    PutText(b, ipi + 165, spec.Photofinisher);
-  b[ipi + 331] = spec.CopyrightStatus;
-  PutText(b, ipi + 332, spec.RightsFile);
-  b[ipi + 0x602] = spec.Attributes;
+    PutText(b, ipi + 165, layout.Photofinisher);
+  b[ipi + 331] = layout.CopyrightStatus;
+  PutText(b, ipi + 332, layout.RightsFile);
+  b[ipi + 0x602] = layout.Attributes;
   for (const PcdStepPlace& s : kPcdPlaces) {
     uint8_t* p = b.data() + s.Sector * kPcdSector;
-    auto quadrant = [&](int x, int y) { return spec.Quadrants[(y >= s.H / 2 ? 2 : 0) + (x >= s.W / 2 ? 1 : 0)]; };
+    auto quadrant = [&](int x, int y) { return layout.Quadrants[(y >= s.H / 2 ? 2 : 0) + (x >= s.W / 2 ? 1 : 0)]; };
     for (int pair = 0; pair < s.H / 2; ++pair) {
       for (int half = 0; half < 2; ++half)
         for (int x = 0; x < s.W; ++x) *p++ = quadrant(x, 2 * pair + half).Y;

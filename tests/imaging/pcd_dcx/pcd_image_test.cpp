@@ -33,12 +33,12 @@ Rgb At(const TBitmap& b, int x, int y) {
 // Four colours worked out by hand from the PhotoYCC conversion, one per quadrant:
 // a blue cast, a red above white (clipped), blue below black (clipped), a light grey.
 PcdSpec FourColours() {
-  PcdSpec spec;
-  spec.Quadrants[0] = Ycc{100, 200, 137};
-  spec.Quadrants[1] = Ycc{120, 156, 200};
-  spec.Quadrants[2] = Ycc{20, 60, 137};
-  spec.Quadrants[3] = Ycc{180, 156, 137};
-  return spec;
+  PcdSpec layout;
+  layout.Quadrants[0] = Ycc{100, 200, 137};
+  layout.Quadrants[1] = Ycc{120, 156, 200};
+  layout.Quadrants[2] = Ycc{20, 60, 137};
+  layout.Quadrants[3] = Ycc{180, 156, 137};
+  return layout;
 }
 constexpr Rgb kTopLeft{136, 117, 233}, kTopRight{255, 105, 163}, kBottomLeft{27, 68, 0}, kBottomRight{245, 245, 245};
 
@@ -87,9 +87,9 @@ TEST(PcdImage, RotationFromTheHeaderTurnsThePictureUpright) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Rotation);
-    PcdSpec spec = FourColours();
-    spec.Attributes = c.Attributes;
-    TPcdHandle h = PCDopenMem(MakePcd(spec));
+    PcdSpec layout = FourColours();
+    layout.Attributes = c.Attributes;
+    TPcdHandle h = PCDopenMem(MakePcd(layout));
     EXPECT_EQ(PCDgetRotation(h), c.Rotation);
     PCDsetResolution(h, kPcdStepBase);
     EXPECT_EQ(PCDgetSize(h).Width, c.W);
@@ -123,15 +123,15 @@ TEST(PcdImage, CountsAttributesAndChoices) {
 }
 
 TEST(PcdImage, InfoRecordComesFromTheHeaderFields) {
-  PcdSpec spec = FourColours();
-  spec.Version = 2;
-  spec.Medium = 1;
-  spec.ProductType = "080/11 SPD 0100";
-  spec.Scanner = "FilmScanner 2000";  // fills all 16 characters, no NUL
-  spec.Photofinisher = "Corner Lab";
-  spec.CopyrightStatus = 1;
-  spec.RightsFile = "RIGHTS.TXT;1";
-  TPcdImageInfo info = PCDreadImageInfo(PCDopenMem(MakePcd(spec)));
+  PcdSpec layout = FourColours();
+  layout.Version = 2;
+  layout.Medium = 1;
+  layout.ProductType = "080/11 SPD 0100";
+  layout.Scanner = "FilmScanner 2000";  // fills all 16 characters, no NUL
+  layout.Photofinisher = "Corner Lab";
+  layout.CopyrightStatus = 1;
+  layout.RightsFile = "RIGHTS.TXT;1";
+  TPcdImageInfo info = PCDreadImageInfo(PCDopenMem(MakePcd(layout)));
   EXPECT_EQ(info.Version, 2);
   EXPECT_STREQ(info.MediaType.data(), "Color reversal");
   EXPECT_STREQ(info.ProductType.data(), "080/11 SPD 0100");
@@ -141,9 +141,9 @@ TEST(PcdImage, InfoRecordComesFromTheHeaderFields) {
 
   // Without restrictions the rights name stays blank whatever the field holds; an
   // unknown medium gives a blank media type.
-  spec.CopyrightStatus = 0xFF;
-  spec.Medium = 200;
-  info = PCDreadImageInfo(PCDopenMem(MakePcd(spec)));
+  layout.CopyrightStatus = 0xFF;
+  layout.Medium = 200;
+  info = PCDreadImageInfo(PCDopenMem(MakePcd(layout)));
   EXPECT_EQ(info.RightsFile, (std::array<char, 30>{}));
   EXPECT_EQ(info.MediaType, (std::array<char, 20>{}));
 }
@@ -215,9 +215,9 @@ TEST(PcdReader, ImglibOpensTheBaseStepAndReportsBadPacks) {
   ImgInit();
   ASSERT_NE(RegisterPcdReader(), 0);
   const auto dir = test::MakeTestDir("pcd_imglib");
-  PcdSpec spec = FourColours();
-  spec.Attributes = 1;
-  WriteFileAtomically(dir / "img0001.pcd", MakePcd(spec));
+  PcdSpec layout = FourColours();
+  layout.Attributes = 1;
+  WriteFileAtomically(dir / "img0001.pcd", MakePcd(layout));
   ImgHandle h = ImgOpenSolo((dir / "img0001.pcd").string(), 0);
   ASSERT_TRUE(h) << ImgGetStatusText();
   EXPECT_EQ(ImgFormatName(h), "PCD");

@@ -46,7 +46,7 @@ std::vector<uint32_t> Pixels(const TDibGraphic& picture, bool indices) {
 
 struct DecodeCase {
   const char* name;
-  PngSpec spec;
+  PngSpec layout;
   TDibFormat format;
   bool indices;
   std::vector<uint32_t> expected;
@@ -88,7 +88,7 @@ TEST(PngRead, EachDepthAndColourTypeBecomesItsFormatWithKnownPixels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TPngGraphic png;
-    Decode(png, MakePng(c.spec));
+    Decode(png, MakePng(c.layout));
     EXPECT_EQ(png.ImageFormat(), c.format);
     EXPECT_EQ(Pixels(png, c.indices), c.expected);
   }
@@ -107,7 +107,7 @@ TEST(PngRead, FilePaletteBecomesThePaletteRecordInDibOrder) {
 
 struct BackgroundCase {
   const char* name;
-  PngSpec spec;
+  PngSpec layout;
   bool ignoreFile;
   uint32_t backgroundColor;  // Windows colour 0x00BBGGRR
   std::vector<uint32_t> expected;
@@ -165,7 +165,7 @@ TEST(PngRead, TransparencyIsFlattenedOntoTheFileBackgroundOrBackgroundColor) {
     TPngGraphic png;
     png.IgnoreFileBackground = c.ignoreFile;
     png.BackgroundColor = c.backgroundColor;
-    Decode(png, MakePng(c.spec));
+    Decode(png, MakePng(c.layout));
     EXPECT_EQ(Pixels(png, false), c.expected);
   }
 }
@@ -188,7 +188,7 @@ TEST(PngRead, ResolutionComesFromPixelsPerMetre) {
 TEST(PngRead, HeaderOnlyFillsTheHeaderRecordWithoutDecoding) {
   const auto dir = test::MakeTestDir("png-header");
   struct Case {
-    PngSpec spec;
+    PngSpec layout;
     TPngHeader header;
   };
   PngSpec interlacedPalette = Spec(3, 2, 4, kPalette, {0x01, 0x20, 0x01, 0x20});
@@ -203,7 +203,7 @@ TEST(PngRead, HeaderOnlyFillsTheHeaderRecordWithoutDecoding) {
   };
   for (const auto& c : cases) {
     const auto file = dir / "h.png";
-    WriteFileAtomically(file, MakePng(c.spec));
+    WriteFileAtomically(file, MakePng(c.layout));
     TPngGraphic png;
     png.LoadPngFile(file, true);
     const TPngHeader& h = png.Header();

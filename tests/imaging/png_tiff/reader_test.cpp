@@ -26,12 +26,12 @@ class Readers : public ::testing::Test {
 };
 
 TEST_F(Readers, OpenByExtensionOrContentsWithTiffPages) {
-  test::PngSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.pixels = Bytes(24, 0);  // all transparent: flattened onto white
-  const Bytes png = test::MakePng(spec);
+  test::PngSpec layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.pixels = Bytes(24, 0);  // all transparent: flattened onto white
+  const Bytes png = test::MakePng(layout);
   test::TiffPage a, b;
   a.width = 5, a.height = 4, a.pixels = Bytes(20, 9);
   b.width = 2, b.height = 2, b.bits = 1, b.photometric = PHOTOMETRIC_MINISWHITE, b.pixels = {0x80, 0x40};
