@@ -383,6 +383,7 @@ void TWebForm::LayoutPathBox() {
 bool TWebForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panelHistory_ && event->type() == QEvent::Resize) LayoutPathBox();
   if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize && settings_.FitToWindow) ChangeView();
+  if ((watched == sky95_ || watched == scrollBox_->viewport()) && PictureMouseEvent(event)) return true;
   if (watched == history_->lineEdit()) {
     switch (event->type()) {
       // While the path box has the focus, Ctrl+C and Ctrl+V belong to it.

@@ -14,6 +14,7 @@
 #include "viewer/bookmarks.h"
 #include "viewer/picture_loader.h"
 #include "viewer/vcontrols8900.h"
+#include "viewer/view_geometry.h"
 #include "viewer/viewer_menus.h"
 
 class QAction;
@@ -122,6 +123,9 @@ class TWebForm : public QMainWindow {
   void ApplyZoom(int32_t zoom);
   void mnuFitWindowClick();
   void mnuZoomClick();
+  // Full screen on or off: one pixel short of the screen, the old bounds restored.
+  void mnuFullScrnClick();
+  bool InFullScreen() const { return fullScreen_.Active; }
 
   // ---- Bookmarks ----
   TBookmarks Bookmarks;
@@ -196,6 +200,8 @@ class TWebForm : public QMainWindow {
   void PagesVisible(bool on);
   void MultiPageDisable();
   void ConnectViewCommands();
+  // The hand tool, the wheel and the middle button on the picture; true when handled.
+  bool PictureMouseEvent(QEvent* event);
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -226,6 +232,9 @@ class TWebForm : public QMainWindow {
   bool embeddedSilenced_ = false;
   bool unmarkSilenced_ = false;
   std::string openFolder_;
+  TFullScreen fullScreen_;
+  TViewPoint dragStart_;
+  bool dragging_ = false;
 };
 
 }  // namespace kelvra

@@ -2,7 +2,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -47,6 +53,9 @@ void TWebForm::ConnectViewCommands() {
   sky95_->SetStretch(true);
   sky95_->SetFastPaint(true);
   scrollBox_->viewport()->installEventFilter(this);
+  sky95_->installEventFilter(this);
+  Item("mnuFullScrn")->setEnabled(true);
+  connect(Item("mnuFullScrn"), &QAction::triggered, this, [this] { mnuFullScrnClick(); });
   for (const char* name : {"mnuFitWindow1", "mnuZoom1"}) Item(name)->setEnabled(true);
   connect(Item("mnuFitWindow1"), &QAction::triggered, this, [this] { mnuFitWindowClick(); });
   connect(Item("mnuZoom1"), &QAction::triggered, this, [this] { mnuZoomClick(); });
@@ -77,12 +86,17 @@ void TWebForm::ChangeView() {
     const QSize v = scrollBox_->viewport()->size();
     const TViewRect r = ResizeImageRect(picture, {v.width(), v.height()}, settings_.Upsampling, false);
     sky95_->resize(std::max(1, r.Width), std::max(1, r.Height));
+    sky95_->setCursor(Qt::ArrowCursor);
     statusPanels_[1]->setText("Fit");
   } else {
     scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const TViewSize size = AutoZoomSize(picture, ZoomPercent);
     sky95_->resize(std::max(1, size.Width), std::max(1, size.Height));
+    const QSize v = scrollBox_->viewport()->size();
+    // The hand tool can drag a picture larger than the viewing area.
+    const bool handScrollable = size.Width > v.width() || size.Height > v.height();
+    sky95_->setCursor(handScrollable ? Qt::OpenHandCursor : Qt::ArrowCursor);
     statusPanels_[1]->setText(QString::fromStdString(ZoomStatusText(false, ZoomPercent)));
   }
   zoomBar_->blockSignals(true);
@@ -126,6 +140,76 @@ void TWebForm::mnuZoomClick() {
   ApplyZoom(ZoomToValue(value));
 }
 
+bool TWebForm::PictureMouseEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::MiddleButton) {
+        // The wheel button's assignment: 1 unmark, 3 fit mode (2, recycling, comes with the file commands).
+        if (settings_.WheelButton == 1) mnuBookmarkUnmarkClick();
+        if (settings_.WheelButton == 3) mnuFitWindowClick();
+        return settings_.WheelButton == 1 || settings_.WheelButton == 3;
+      }
+      if (e->button() != Qt::LeftButton || settings_.FitToWindow) return false;
+      const QPoint p = sky95_->mapFromGlobal(e->globalPosition().toPoint());
+      dragStart_ = SnapToZoomGrid({p.x(), p.y()}, ZoomPercent, sky95_->Bitmap().Store().BitsPerPixel);
+      dragging_ = true;
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return false;
+      const QPoint p = sky95_->mapFromGlobal(e->globalPosition().toPoint());
+      const THandDrag d = HandDragMove(dragStart_, {p.x(), p.y()}, {sky95_->x(), sky95_->y()});
+      dragStart_ = d.Start;
+      scrollBox_->verticalScrollBar()->setValue(d.Scroll.Y);
+      scrollBox_->horizontalScrollBar()->setValue(d.Scroll.X);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!dragging_) return false;
+      dragging_ = false;
+      return true;
+    case QEvent::Wheel: {
+      // With wheel navigation on, the wheel steps through the bookmarks.
+      if (settings_.MWheelMode == 0) return false;
+      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+      if (dy < 0) btnNextImageClick();
+      if (dy > 0) btnPrevImageClick();
+      return dy != 0;
+    }
+    default: return false;
+  }
+}
+
+void TWebForm::mnuFullScrnClick() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
+  hide();
+  if (!fullScreen_.Active) {
+    const QRect g = geometry();
+    const TViewRect r = fullScreen_.Enter({g.left(), g.top(), g.width(), g.height()}, {screenSize.width(), screenSize.height()});
+    const TFullScreenBars bars = FullScreenBars(settings_.MaxFullScreen, settings_.MaxFullScreenMenu);
+    if (!bars.Menus) menuBar()->hide();
+    if (!bars.ToolBar) panelTool_->hide();
+    if (!bars.PathBox) panelHistory_->hide();
+    if (!bars.ImagingBar) panelSide_->hide();
+    statusBar()->hide();
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setGeometry(r.Left, r.Top, r.Width, r.Height);
+    for (const char* name : {"mnuOptimizeWindow", "mnuAdjustViewport"})
+      if (QAction* a = Item(name)) a->setEnabled(false);
+  } else {
+    const TViewRect r = fullScreen_.Leave();
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    ApplyBars();
+    setGeometry(r.Left, r.Top, r.Width, r.Height);
+  }
+  Item("mnuFullScrn")->setText(fullScreen_.Caption());
+  show();
+  ChangeView();
+}
+
 void TWebForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   // The viewing area's own resize (event filter) re-fits the picture once the layout has run.
@@ -139,7 +223,8 @@ void TWebForm::keyPressEvent(QKeyEvent* event) {
   in.Alt = event->modifiers() & Qt::AltModifier;
   TKeyState state;
   state.HistoryFocused = QApplication::focusWidget() == history_->lineEdit();
-  state.FullScreen = isFullScreen();
+  state.FullScreen = fullScreen_.Active;
+  state.MenusHidden = fullScreen_.Active && !menuBar()->isVisible();
   state.MenuBar = settings_.MenuBar;
   state.FitToWindow = settings_.FitToWindow;
   state.HasBookmarks = Bookmarks.Count() > 0;

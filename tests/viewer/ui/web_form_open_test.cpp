@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QComboBox>
 #include <QLabel>
@@ -301,6 +305,46 @@ TEST_F(ViewerOpenTest, FitAndZoomModesSizeThePicture) {
   QApplication::sendEvent(form.get(), &f);
   EXPECT_TRUE(settings.FitToWindow);
   EXPECT_EQ(form->Sky95()->size(), fitted);
+}
+
+TEST_F(ViewerOpenTest, FullScreenHandToolAndWheel) {
+  SavePicture(dir / "big.bmp", 1600, 1200, 90);
+  settings.FitToWindow = false;
+  form->show();
+  Open("big.bmp");
+  Open("a.jpg");
+  Open("big.bmp");  // [big, a] with big shown at 100 %
+
+  // The hand tool drags the picture: moving the mouse left by 40 scrolls right by 40.
+  QScrollBar* h = form->ScrollBox()->horizontalScrollBar();
+  ASSERT_GT(h->maximum(), 100);
+  const QPoint start(200, 200);
+  QMouseEvent press(QEvent::MouseButtonPress, start, form->Sky95()->mapToGlobal(start), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Sky95(), &press);
+  const QPoint to(160, 200);
+  QMouseEvent move(QEvent::MouseMove, to, form->Sky95()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(form->Sky95(), &move);
+  EXPECT_EQ(h->value(), 40);
+
+  // Wheel down: the next bookmark.
+  QWheelEvent wheel(QPointF(10, 10), form->Sky95()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form->Sky95(), &wheel);
+  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+
+  // Full screen: one pixel short of the screen, the old bounds back afterwards.
+  const QRect before = form->geometry();
+  const QSize screen = form->screen()->geometry().size();
+  form->mnuFullScrnClick();
+  EXPECT_TRUE(form->InFullScreen());
+  EXPECT_EQ(form->geometry(), QRect(0, 0, screen.width() - 1, screen.height() - 1));
+  EXPECT_EQ(form->Item("mnuFullScrn")->text(), "Normal window");
+  form->mnuFullScrnClick();
+  EXPECT_FALSE(form->InFullScreen());
+  EXPECT_EQ(form->geometry().size(), before.size());
+  EXPECT_EQ(form->Item("mnuFullScrn")->text(), "Full screen");
 }
 
 }  // namespace
