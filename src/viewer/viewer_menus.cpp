@@ -106,7 +106,7 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuZoom1", "&Zoom to", "mnuView", "Alt+Z", true},
     {"mnuZoomRegion", "Zoom &region", "mnuView", "", false},
     {"mnuFullScrn", "Full screen", "mnuView", "", true},
-    {"mnuOptimizeWindow", "Adjust window", "mnuView", "", false},
+    {"mnuOptimizeWindow", "Adjust window", "mnuView", "", true},
     {"mnuAdjustViewport", "&Viewport", "mnuView", "", false},
     {"mnuAspect", "&Aspect", "mnuView", "", true, kSub},
     {"mnuViewGamma", "&Gamma", "mnuView", "Ctrl+G", false, kChk},

@@ -126,6 +126,12 @@ class TWebForm : public QMainWindow {
   // Full screen on or off: one pixel short of the screen, the old bounds restored.
   void mnuFullScrnClick();
   bool InFullScreen() const { return fullScreen_.Active; }
+  // "Adjust window": the window sized to the picture control and the visible bars.
+  void mnuOptimizeWindowClick();
+  // The window's outer size set at its place, moved onto the screen (autoSize) or centred.
+  void SetWindowSize(TViewSize outer, bool autoSize, bool autoCenter);
+  TViewChrome Chrome() const;
+  TWindowLimits Limits() const;
 
   // ---- Bookmarks ----
   TBookmarks Bookmarks;

@@ -296,6 +296,10 @@ bool TWebForm::OpenImage() {
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
   sky95_->BitmapChanged();
   ZoomPercent = 100;
+  // With "window follows the picture" on and fit mode off, the window takes the picture's size.
+  if (settings_.AutoSize && !settings_.FitToWindow && !InFullScreen())
+    SetWindowSize(FollowPictureSize({sky95_->Bitmap().Width(), sky95_->Bitmap().Height()}, Chrome(), Limits(), false),
+                  true, settings_.AutoCenter);
   ChangeView();
   scrollBox_->horizontalScrollBar()->setValue(0);
   scrollBox_->verticalScrollBar()->setValue(0);

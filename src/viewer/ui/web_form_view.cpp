@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QToolBar>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -15,6 +17,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "viewer/ui/pix.h"
@@ -55,6 +59,8 @@ void TWebForm::ConnectViewCommands() {
   scrollBox_->viewport()->installEventFilter(this);
   sky95_->installEventFilter(this);
   Item("mnuFullScrn")->setEnabled(true);
+  Item("mnuOptimizeWindow")->setEnabled(true);
+  connect(Item("mnuOptimizeWindow"), &QAction::triggered, this, [this] { mnuOptimizeWindowClick(); });
   connect(Item("mnuFullScrn"), &QAction::triggered, this, [this] { mnuFullScrnClick(); });
   for (const char* name : {"mnuFitWindow1", "mnuZoom1"}) Item(name)->setEnabled(true);
   connect(Item("mnuFitWindow1"), &QAction::triggered, this, [this] { mnuFitWindowClick(); });
@@ -208,6 +214,63 @@ void TWebForm::mnuFullScrnClick() {
   Item("mnuFullScrn")->setText(fullScreen_.Caption());
   show();
   ChangeView();
+}
+
+TViewChrome TWebForm::Chrome() const {
+  TViewChrome c;
+  const int menuH = menuBar()->isVisible() ? menuBar()->height() : 0;
+  c.Client = {width(), height() - menuH};
+  const QSize outer = frameGeometry().size();
+  // The scroll box's own border counts with the frame: it is not viewing area either.
+  const int box = 2 * scrollBox_->frameWidth();
+  c.Frame = {outer.width() - c.Client.Width + box, outer.height() - c.Client.Height + box};
+  c.MenuBar = menuBar()->isVisible();
+  c.SideWidth = panelSide_->isVisible() ? panelSide_->width() : 0;
+  c.ToolHeight = panelTool_->isVisible() ? panelTool_->height() : 0;
+  c.HistoryHeight = panelHistory_->isVisible() ? panelHistory_->height() : 0;
+  c.StatusHeight = statusBar()->isVisible() ? statusBar()->height() : 0;
+  return c;
+}
+
+TWindowLimits TWebForm::Limits() const {
+  TWindowLimits l;
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize area = s ? s->availableGeometry().size() : QSize(1024, 768);
+  l.Screen = {area.width(), area.height()};
+  l.MenuWidth = MenuWidthFor(QFontMetrics(menuBar()->font()).horizontalAdvance("wxwxwxwxwx"));
+  std::vector<int32_t> buttons;
+  for (QAction* a : toolBar1_->actions())
+    if (QWidget* w = toolBar1_->widgetForAction(a); w && w->isVisible()) buttons.push_back(w->width());
+  l.MinimumWidth = MinimumWindowWidth(l.MenuWidth, logicalDpiX(), !panelTool_->isVisible() || settings_.ScreenBar,
+                                      buttons);
+  return l;
+}
+
+void TWebForm::SetWindowSize(TViewSize outer, bool autoSize, bool autoCenter) {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  TWindowMode mode;
+  mode.Maximized = isMaximized();
+  mode.Minimized = isMinimized();
+  mode.Borderless = fullScreen_.Active;
+  const QPoint at = frameGeometry().topLeft() - area.topLeft();
+  const auto r = SetWindowSizeRect({at.x(), at.y()}, outer, {area.width(), area.height()}, autoSize, autoCenter, mode);
+  if (!r) return;
+  // Qt sizes the window without its frame.
+  const QSize frame = frameGeometry().size() - size();
+  move(area.left() + r->Left, area.top() + r->Top);
+  resize(std::max(1, r->Width - frame.width()), std::max(1, r->Height - frame.height()));
+}
+
+void TWebForm::mnuOptimizeWindowClick() {
+  const TViewSize outer = AdjustWindowSize({sky95_->width(), sky95_->height()}, Chrome(), Limits(),
+                                           settings_.FitToWindow, fullScreen_.Active);
+  if (settings_.FitToWindow) {
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::max(1, outer.Width - frame.width()), std::max(1, outer.Height - frame.height()));
+    return;
+  }
+  SetWindowSize(outer, true, QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
 }
 
 void TWebForm::resizeEvent(QResizeEvent* event) {

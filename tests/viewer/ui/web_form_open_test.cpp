@@ -347,5 +347,30 @@ TEST_F(ViewerOpenTest, FullScreenHandToolAndWheel) {
   EXPECT_EQ(form->Item("mnuFullScrn")->text(), "Full screen");
 }
 
+// "Adjust window" and the window following the picture: the viewing area takes the
+// picture at 100 %, the window never leaves the screen and is never narrower than the menus.
+TEST_F(ViewerOpenTest, WindowSizesItselfToThePicture) {
+  settings.FitToWindow = false;
+  form->show();
+  SavePicture(dir / "mid.bmp", 300, 200, 60);
+  Open("mid.bmp");
+  form->resize(700, 500);
+  form->mnuOptimizeWindowClick();
+  const QSize view = form->ScrollBox()->viewport()->size();
+  EXPECT_GE(view.width(), 300);
+  EXPECT_GE(view.height(), 200);
+  EXPECT_GE(form->width(), form->Limits().MenuWidth);
+  const QSize screen = form->screen()->availableGeometry().size();
+  EXPECT_LE(form->frameGeometry().width(), screen.width());
+
+  settings.AutoSize = true;
+  SavePicture(dir / "huge.bmp", 4000, 3000, 60);
+  Open("huge.bmp");
+  EXPECT_LE(form->frameGeometry().width(), screen.width());
+  EXPECT_LE(form->frameGeometry().height(), screen.height());
+  EXPECT_GE(form->geometry().left(), 0);
+  EXPECT_GE(form->geometry().top(), 0);
+}
+
 }  // namespace
 }  // namespace kelvra
