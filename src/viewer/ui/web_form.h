@@ -126,6 +126,11 @@ class TWebForm : public QMainWindow {
   // Full screen on or off: one pixel short of the screen, the old bounds restored.
   void mnuFullScrnClick();
   bool InFullScreen() const { return fullScreen_.Active; }
+  // Aspect modes: tag 1 (plain or, with resize, best fit), 4, 9, 100, 8 (custom).
+  int32_t AspectMode = amOneToOne;
+  bool AspectResize = false;
+  void mnuAspectClick(int32_t tag, bool resize);
+  void ResetAutoViewOptions();
   // "Adjust window": the window sized to the picture control and the visible bars.
   void mnuOptimizeWindowClick();
   // The window's outer size set at its place, moved onto the screen (autoSize) or centred.

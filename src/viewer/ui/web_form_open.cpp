@@ -270,6 +270,8 @@ bool TWebForm::OpenImage() {
   SetStatusText("Loading...");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TOpenOptions options = OpenOptions();
+  // A multi-page file goes back to the plain 1:1 mode.
+  if (PageCount > 1 && AspectResize) ResetAutoViewOptions();
   const bool jpeg = DecoderForExtension(CurrentExt) == TDecoder::Jpeg;
   if (jpeg) {
     options.Progress = [this](int percent) {
@@ -291,6 +293,23 @@ bool TWebForm::OpenImage() {
     SetStatusText("Error.");
     ShowMsgBox("", "", CurrentFile + "\n\n" + failure, mtError, mbAbort, kAutomaticDefault, 0);
     return false;
+  }
+  // Aspect modes resample each single-page picture as it arrives (OpenImageResized).
+  if (AspectResize && picture->PageCount <= 1 && !picture->Bitmap.Empty()) {
+    const QSize area = scrollBox_->viewport()->size();
+    const TViewSize target = AspectSize({picture->Bitmap.Width(), picture->Bitmap.Height()}, AspectMode, AspectResize,
+                                        settings_.CustomAspect, {area.width(), area.height()});
+    if (target.Width > 0 && target.Height > 0 &&
+        (target.Width != picture->Bitmap.Width() || target.Height != picture->Bitmap.Height())) {
+      ImgHandle source = ImgFromPixels(picture->Bitmap.TakeStore());
+      ImgHandle resized = source ? ImgCopy(source, target.Width, target.Height, nullptr, kImgCopySmooth) : ImgHandle();
+      if (!resized) {
+        SetStatusText("Error.");
+        ShowMsgBox("", "", CurrentFile + "\n\n" + ImgGetStatusText(), mtError, mbAbort, kAutomaticDefault, 0);
+        return false;
+      }
+      picture->Bitmap.AdoptStore(PixelStore(ImgPixels(resized)));
+    }
   }
   // The decoded picture becomes the working bitmap, shown at 100 % from the top left.
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());

@@ -60,6 +60,26 @@ void TWebForm::ConnectViewCommands() {
   sky95_->installEventFilter(this);
   Item("mnuFullScrn")->setEnabled(true);
   Item("mnuOptimizeWindow")->setEnabled(true);
+  struct TAspectItem {
+    const char* name;
+    int32_t tag;
+    bool resize;
+  };
+  for (const TAspectItem& a : {TAspectItem{"mnuAspect1", amOneToOne, false}, TAspectItem{"mnuAspectWidth", amFitWidth, true},
+                               TAspectItem{"mnuAspectBest", amOneToOne, true}, TAspectItem{"mnuAspect43", amTV, true},
+                               TAspectItem{"mnuAspect169", amWide, true}, TAspectItem{"mnuAspectCustom", amCustom, true}}) {
+    const int32_t tag = a.tag;
+    const bool resize = a.resize;
+    Item(a.name)->setEnabled(true);
+    connect(Item(a.name), &QAction::triggered, this, [this, tag, resize] { mnuAspectClick(tag, resize); });
+  }
+  Item("mnuAspect1")->setChecked(true);
+  Item("mnuUpsampling")->setEnabled(true);
+  connect(Item("mnuUpsampling"), &QAction::triggered, this, [this] {
+    settings_.Upsampling = !settings_.Upsampling;
+    UpdateCheckMarks();
+    ChangeView();
+  });
   connect(Item("mnuOptimizeWindow"), &QAction::triggered, this, [this] { mnuOptimizeWindowClick(); });
   connect(Item("mnuFullScrn"), &QAction::triggered, this, [this] { mnuFullScrnClick(); });
   for (const char* name : {"mnuFitWindow1", "mnuZoom1"}) Item(name)->setEnabled(true);
@@ -271,6 +291,56 @@ void TWebForm::mnuOptimizeWindowClick() {
     return;
   }
   SetWindowSize(outer, true, QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+}
+
+void TWebForm::ResetAutoViewOptions() {
+  AspectMode = amOneToOne;
+  AspectResize = false;
+  settings_.ViewGamma = 100;
+  Item("mnuViewGamma")->setChecked(false);
+  Modified = false;
+  for (const char* name : {"mnuAspect1", "mnuAspectWidth", "mnuAspectBest", "mnuAspect43", "mnuAspect169", "mnuAspectCustom"})
+    Item(name)->setChecked(std::string_view(name) == "mnuAspect1");
+}
+
+void TWebForm::mnuAspectClick(int32_t tag, bool resize) {
+  if (CurrentFile == "Untitled" || CurrentFile == "*") {
+    ResetAutoViewOptions();
+    ShowMsgBox("", "", "Image is not linked to a filename. Setting cancelled.", mtWarning, mbOK, kAutomaticDefault, 0);
+    return;
+  }
+  if (tag == amCustom) {
+    const int32_t value = ShowValueDialog(vdAspect, settings_.CustomAspect, 0);
+    if (value == kValueCancelled) return;  // the mode stays as it was
+    settings_.CustomAspect = std::clamp(value, 300, 3000);
+    Item("mnuAspectCustom")->setData(settings_.CustomAspect);
+  }
+  if (resize && PageCount > 1) {
+    ShowMsgBox("", "", "Multipage documents cannot use this feature.", mtWarning, mbOK | mbHelp, kAutomaticDefault, 104);
+    ResetAutoViewOptions();
+    return;
+  }
+  if (resize && !settings_.ExpertViewMode) {
+    const int answer = ShowMsgBox("", "View with automatic resizing",
+                                  AspectPromptText(tag, resize) + "\n\n[Yes to All] avoids this dialog (for experts).",
+                                  mtWarning, mbYes | mbNo | mbYesToAll, ButtonIndex(mbNo), 110);
+    if (answer == mrYesToAll) settings_.ExpertViewMode = true;
+    if (answer != mrYes && answer != mrYesToAll) {
+      ResetAutoViewOptions();
+      return;
+    }
+  }
+  AspectMode = tag;
+  AspectResize = resize;
+  const char* names[] = {"mnuAspect1", "mnuAspectWidth", "mnuAspectBest", "mnuAspect43", "mnuAspect169", "mnuAspectCustom"};
+  const char* chosen = !resize ? "mnuAspect1" : tag == amFitWidth ? "mnuAspectWidth" : tag == amOneToOne ? "mnuAspectBest"
+                     : tag == amTV ? "mnuAspect43" : tag == amWide ? "mnuAspect169" : "mnuAspectCustom";
+  for (const char* name : names) Item(name)->setChecked(std::string_view(name) == chosen);
+  // Fit mode is left and the picture is opened again at the new aspect.
+  settings_.FitToWindow = false;
+  UpdateCheckMarks();
+  if (Item("mnuReload")->isEnabled()) mnuReloadClick();
+  else ChangeView();
 }
 
 void TWebForm::resizeEvent(QResizeEvent* event) {

@@ -372,5 +372,40 @@ TEST_F(ViewerOpenTest, WindowSizesItselfToThePicture) {
   EXPECT_GE(form->geometry().top(), 0);
 }
 
+TEST_F(ViewerOpenTest, AspectModesResampleEachOpenedPicture) {
+  settings.FitToWindow = false;
+  form->show();
+  SavePicture(dir / "tv.bmp", 120, 80, 70);
+  // Without a file the modes are refused.
+  form->mnuAspectClick(amTV, true);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text, "Image is not linked to a filename. Setting cancelled.");
+  EXPECT_FALSE(form->AspectResize);
+
+  Open("tv.bmp");
+  dialogs.QueueMsgBoxResult(mrNo);  // No keeps the plain mode
+  form->mnuAspectClick(amTV, true);
+  EXPECT_FALSE(form->AspectResize);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().caption, "View with automatic resizing");
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 120);
+
+  dialogs.QueueMsgBoxResult(mrYesToAll);
+  form->mnuAspectClick(amTV, true);
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 106);  // 80 x 4 / 3
+  EXPECT_EQ(form->Sky95()->Bitmap().Height(), 80);
+  EXPECT_TRUE(form->Item("mnuAspect43")->isChecked());
+
+  // Silenced now; the custom factor comes from the value dialog (Cancel keeps the mode).
+  dialogs.QueueValue(std::nullopt);
+  form->mnuAspectClick(amCustom, true);
+  EXPECT_EQ(form->AspectMode, amTV);
+  dialogs.QueueValue(1334);
+  form->mnuAspectClick(amCustom, true);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().mode, vdAspect);
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 160);  // 120 x 1334 / 1000
+
+  form->mnuAspectClick(amOneToOne, false);
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 120);
+}
+
 }  // namespace
 }  // namespace kelvra
