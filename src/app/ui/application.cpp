@@ -117,6 +117,7 @@ bool TApplicationShell::Start() {
     exploreDir_ = folder;
     Explore();
   };
+  webForm_->ConfirmDeletions = [this] { return explorer_.ConfirmDeletions; };
   webForm_->AddRecentFolder = [this](const std::string& folder) {
     TRecentState state;
     state.LogVisitedFolders = viewer_.RecentMode != 0;

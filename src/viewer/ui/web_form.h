@@ -159,6 +159,8 @@ class TWebForm : public QMainWindow {
   void mnuHistorySaveClick();
   void mnuBookmarksViewClick();
   void btnExploreClick();
+  // Key D: the current bookmarked file to the trash, then the entry that takes its place.
+  void RecycleCurrentFile();
   // "latest_bookmarks.vop" in the program folder, at exit.
   void SaveLatestBookmarks();
 
@@ -168,6 +170,7 @@ class TWebForm : public QMainWindow {
   std::function<void(const std::string& folder)> AddRecentFolder;
   std::function<void(const std::string& file)> PlaySlideList;   // ".VOV"
   std::function<void(const std::string& file)> OpenArchive;     // ".ZIP"
+  std::function<bool()> ConfirmDeletions;  // the explorer's "confirm deletions" (on when unset)
   // Settings of the run the opening reads.
   TOpenOptions OpenOptions() const;
 
@@ -242,6 +245,7 @@ class TWebForm : public QMainWindow {
   bool firstOpenDone_ = false;
   bool embeddedSilenced_ = false;
   bool unmarkSilenced_ = false;
+  bool recycleSilenced_ = false;
   std::string openFolder_;
   TFullScreen fullScreen_;
   TViewPoint dragStart_;

@@ -14,6 +14,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/folders.h"
+#include "platform/trash.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -316,6 +317,27 @@ void TWebForm::btnExploreClick() {
     }
   }
   if (ExploreFolder) ExploreFolder(folder);
+}
+
+void TWebForm::RecycleCurrentFile() {
+  const auto entry = Bookmarks.Current();
+  if (!entry) return;
+  const bool confirm = !ConfirmDeletions || ConfirmDeletions();
+  if (confirm && !recycleSilenced_) {
+    const int answer = ShowMsgBox("", "Recycle", fs::path(*entry).filename().string() +
+                                                      "\n\n[Yes to All] avoids this dialog (for experts).",
+                                  mtConfirmation, mbYes | mbNo | mbYesToAll, ButtonIndex(mbNo), 0);
+    if (answer == mrYesToAll) recycleSilenced_ = true;
+    if (answer != mrYes && answer != mrYesToAll) return;
+  }
+  std::string error;
+  TFreedesktopTrash trash;
+  if (!trash.MoveToTrash(fs::path(*entry), error)) {
+    ShowMsgBox("", "", *entry + "\n\n" + error, mtError, mbOK, kAutomaticDefault, 0);
+    return;
+  }
+  Modified = false;
+  HistoryChangeUpdate();
 }
 
 void TWebForm::SaveLatestBookmarks() {

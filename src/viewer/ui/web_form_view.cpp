@@ -375,6 +375,8 @@ void TWebForm::keyPressEvent(QKeyEvent* event) {
     ApplyZoom(ZoomOut(ZoomPercent));
   } else if (name == "HistoryRestore") {
     UpdateHistoryEdit();
+  } else if (name == "RecycleBookmark") {
+    RecycleCurrentFile();
   } else if (QAction* a = Item(name); a && a->isEnabled()) {
     a->trigger();
   } else {

@@ -407,5 +407,29 @@ TEST_F(ViewerOpenTest, AspectModesResampleEachOpenedPicture) {
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 120);
 }
 
+TEST_F(ViewerOpenTest, KeyDSendsTheCurrentFileToTheTrash) {
+  form->show();
+  for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) Open(f);  // [c, b, a], c shown
+  dialogs.QueueMsgBoxResult(mrNo);
+  QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+  QApplication::sendEvent(form.get(), &d);
+  EXPECT_TRUE(fs::exists(dir / "c.jpg"));
+  const TDialogRecord asked = dialogs.RecordsOf(TDialogKind::MsgBox).back();
+  EXPECT_EQ(asked.caption, "Recycle");
+  EXPECT_EQ(asked.text, "c.jpg\n\n[Yes to All] avoids this dialog (for experts).");
+  dialogs.QueueMsgBoxResult(mrYes);
+  QApplication::sendEvent(form.get(), &d);
+  EXPECT_FALSE(fs::exists(dir / "c.jpg"));
+  EXPECT_TRUE(fs::exists(fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files" / "c.jpg"));
+  EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("b.jpg"), P("a.jpg")}));
+  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  // With confirmations off nothing is asked.
+  form->ConfirmDeletions = [] { return false; };
+  const size_t before = dialogs.RecordsOf(TDialogKind::MsgBox).size();
+  QApplication::sendEvent(form.get(), &d);
+  EXPECT_FALSE(fs::exists(dir / "b.jpg"));
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).size(), before);
+}
+
 }  // namespace
 }  // namespace kelvra
