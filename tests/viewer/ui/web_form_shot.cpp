@@ -1,7 +1,8 @@
 // Shows the viewer window with a menu dropped down and saves a picture of the screen:
 //   viewer_window_shot OUT.png [MENU [merged]]
-// or with pictures opened (the first shown, the others bookmarked), no menu down:
-//   viewer_window_shot OUT.png --open FILE...
+// or with pictures opened (the first shown, the others bookmarked), no menu down,
+// optionally at a zoom or in full screen:
+//   viewer_window_shot OUT.png --open FILE... [--zoom N | --full]
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,14 +31,25 @@ int main(int argc, char** argv) {
   form.show();
   QTimer::singleShot(400, [&] {
     if (open) {
-      std::vector<std::string> files(argv + 3, argv + argc);
+      std::vector<std::string> files;
+      int zoom = 0;
+      bool full = false;
+      for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--zoom" && i + 1 < argc) zoom = std::atoi(argv[++i]);
+        else if (a == "--full") full = true;
+        else files.push_back(a);
+      }
       form.OpenChosenFiles(files);
+      if (zoom > 0) form.ApplyZoom(zoom);
+      if (full) form.mnuFullScrnClick();
     } else if (QAction* a = form.Item(menu)) {
       form.menuBar()->setActiveAction(a);
     }
   });
   QTimer::singleShot(1200, [&] {
-    const QPixmap shot = form.screen()->grabWindow(0, 0, 0, form.frameGeometry().width(), form.frameGeometry().height());
+    const QPixmap shot = form.screen()->grabWindow(0, form.frameGeometry().x(), form.frameGeometry().y(),
+                                                   form.frameGeometry().width(), form.frameGeometry().height());
     app.exit(shot.save(out) ? 0 : 1);
   });
   return app.exec();
