@@ -152,7 +152,7 @@ TEST_F(PictureFormats, DcxPagesOpenThroughTheImagingLibrary) {
 }
 
 TEST_F(PictureFormats, PhotoCdOpensAtTheStepOptionWithItsInformation) {
-  test::PcdSpec layout;
+  test::PcdLayout layout;
   layout.Scanner = "Scanner X";
   const std::vector<uint8_t> bytes = test::MakePcd(layout);
   const std::string path = Put("IMG0001.PCD", bytes);

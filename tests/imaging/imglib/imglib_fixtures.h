@@ -105,7 +105,7 @@ inline void Le32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = (x >> (8 * i)) & 0xFF;
 }
 
-struct DibSpec {
+struct DibLayout {
   int32_t Width = 2, Height = 2;
   uint16_t Planes = 1, Bits = 24;
   uint32_t Compression = 0, ColorsUsed = 0;
@@ -115,7 +115,7 @@ struct DibSpec {
 
 // Header, table of TableEntries (entry i = grey i * 40), pixel bytes with
 // stride x |height| bytes where byte k = k & 0xFF.
-inline std::vector<uint8_t> MakeDib(const DibSpec& s) {
+inline std::vector<uint8_t> MakeDib(const DibLayout& s) {
   const uint64_t stride = (static_cast<uint64_t>(s.Width > 0 ? s.Width : 0) * s.Bits + 31) / 32 * 4;
   const int64_t rows = s.Height < 0 ? -int64_t{s.Height} : s.Height;
   std::vector<uint8_t> v(40 + 4 * s.TableEntries + (s.WritePixels ? stride * rows : 0));

@@ -11,7 +11,7 @@
 namespace kelvra {
 namespace {
 
-using test::DibSpec;
+using test::DibLayout;
 using test::MakeDib;
 
 TEST(ImgFromDIB, ReadsEveryDepthBottomUpAndTopDown) {
@@ -24,7 +24,7 @@ TEST(ImgFromDIB, ReadsEveryDepthBottomUpAndTopDown) {
   for (const Case c : {Case{1, 3, 2, 1}, Case{4, 3, 16, 4}, Case{8, 3, 256, 8}, Case{24, 3, 0, 24},
                        Case{32, 3, 0, 24}, Case{24, -3, 0, 24}, Case{8, -3, 256, 8}}) {
     SCOPED_TRACE(testing::Message() << "bits " << c.bits << " height " << c.height);
-    const std::vector<uint8_t> dib = MakeDib(DibSpec{5, c.height, 1, c.bits, 0, 0, c.table});
+    const std::vector<uint8_t> dib = MakeDib(DibLayout{5, c.height, 1, c.bits, 0, 0, c.table});
     ImgHandle h = ImgFromDIB(dib);
     ASSERT_TRUE(h) << ImgGetStatusText();
     EXPECT_EQ(ImgGetStatus(), kImgOk);
@@ -55,7 +55,7 @@ TEST(ImgFromDIB, ReadsEveryDepthBottomUpAndTopDown) {
 
 TEST(ImgFromDIB, ShortColourTableIsPaddedSoEveryIndexIsValid) {
   // 8 bits, 2 colours used: indices up to 255 must still have an entry.
-  ImgHandle h = ImgFromDIB(MakeDib(DibSpec{4, 2, 1, 8, 0, 2, 2}));
+  ImgHandle h = ImgFromDIB(MakeDib(DibLayout{4, 2, 1, 8, 0, 2, 2}));
   ASSERT_TRUE(h) << ImgGetStatusText();
   const std::vector<TRGBQuad> pal = ImgGetPalette(h);
   ASSERT_EQ(pal.size(), 256u);
@@ -71,12 +71,12 @@ TEST(ImgFromDIB, HostileHeadersGiveAnEmptyHandleWithAReason) {
     const char* text;
   };
   auto withHeaderSize = [](uint32_t size) {
-    auto v = MakeDib(DibSpec{});
+    auto v = MakeDib(DibLayout{});
     test::Le32(v, 0, size);
     return v;
   };
   auto truncated = [] {
-    auto v = MakeDib(DibSpec{4, 4, 1, 24});
+    auto v = MakeDib(DibLayout{4, 4, 1, 24});
     v.resize(v.size() - 1);
     return v;
   };
@@ -85,28 +85,28 @@ TEST(ImgFromDIB, HostileHeadersGiveAnEmptyHandleWithAReason) {
       {"three bytes", {40, 0, 0}, kImgErrBadData, "Bitmap header truncated"},
       {"core header", withHeaderSize(12), kImgErrBadData, "Unsupported bitmap header size 12"},
       {"header longer than data", withHeaderSize(4000), kImgErrBadData, "Bitmap header truncated"},
-      {"zero width", MakeDib(DibSpec{0, 2}), kImgErrBadData, "Invalid bitmap width 0"},
-      {"negative width", MakeDib(DibSpec{-5, 2}), kImgErrBadData, "Invalid bitmap width -5"},
-      {"zero height", MakeDib(DibSpec{2, 0}), kImgErrBadData, "Invalid bitmap height 0"},
-      {"most negative height", MakeDib(DibSpec{2, INT32_MIN, 1, 24, 0, 0, 0, false}), kImgErrBadData, "Invalid bitmap height"},
-      {"planes 2", MakeDib(DibSpec{2, 2, 2}), kImgErrBadData, "Invalid bitmap planes 2"},
-      {"16 bits", MakeDib(DibSpec{2, 2, 1, 16}), kImgErrBadData, "Unsupported bit count 16"},
-      {"RLE8", MakeDib(DibSpec{2, 2, 1, 8, 1, 0, 256}), kImgErrBadData, "Unsupported bitmap compression 1"},
-      {"257 colours", MakeDib(DibSpec{2, 2, 1, 8, 0, 257, 257}), kImgErrBadData, "Invalid colour count 257"},
-      {"huge colour count", MakeDib(DibSpec{2, 2, 1, 8, 0, 0xFFFFFFFF, 0}), kImgErrBadData,
+      {"zero width", MakeDib(DibLayout{0, 2}), kImgErrBadData, "Invalid bitmap width 0"},
+      {"negative width", MakeDib(DibLayout{-5, 2}), kImgErrBadData, "Invalid bitmap width -5"},
+      {"zero height", MakeDib(DibLayout{2, 0}), kImgErrBadData, "Invalid bitmap height 0"},
+      {"most negative height", MakeDib(DibLayout{2, INT32_MIN, 1, 24, 0, 0, 0, false}), kImgErrBadData, "Invalid bitmap height"},
+      {"planes 2", MakeDib(DibLayout{2, 2, 2}), kImgErrBadData, "Invalid bitmap planes 2"},
+      {"16 bits", MakeDib(DibLayout{2, 2, 1, 16}), kImgErrBadData, "Unsupported bit count 16"},
+      {"RLE8", MakeDib(DibLayout{2, 2, 1, 8, 1, 0, 256}), kImgErrBadData, "Unsupported bitmap compression 1"},
+      {"257 colours", MakeDib(DibLayout{2, 2, 1, 8, 0, 257, 257}), kImgErrBadData, "Invalid colour count 257"},
+      {"huge colour count", MakeDib(DibLayout{2, 2, 1, 8, 0, 0xFFFFFFFF, 0}), kImgErrBadData,
        "Invalid colour count 4294967295"},
-      {"colour table cut", MakeDib(DibSpec{2, 2, 1, 8, 0, 0, 10}), kImgErrBadData, "Bitmap colour table truncated"},
+      {"colour table cut", MakeDib(DibLayout{2, 2, 1, 8, 0, 0, 10}), kImgErrBadData, "Bitmap colour table truncated"},
       {"pixels cut", truncated(), kImgErrBadData, "Bitmap data truncated: 48 bytes of pixels expected, 47 present"},
-      {"huge width", MakeDib(DibSpec{INT32_MAX, 1, 1, 24, 0, 0, 0, false}), kImgErrTooLarge, "Picture too large"},
-      {"huge height", MakeDib(DibSpec{64, -INT32_MAX, 1, 24, 0, 0, 0, false}), kImgErrTooLarge,
+      {"huge width", MakeDib(DibLayout{INT32_MAX, 1, 1, 24, 0, 0, 0, false}), kImgErrTooLarge, "Picture too large"},
+      {"huge height", MakeDib(DibLayout{64, -INT32_MAX, 1, 24, 0, 0, 0, false}), kImgErrTooLarge,
        "Picture too large"},
-      {"side beyond 2^20", MakeDib(DibSpec{(1 << 20) + 1, 1, 1, 8, 0, 0, 256, false}), kImgErrTooLarge,
+      {"side beyond 2^20", MakeDib(DibLayout{(1 << 20) + 1, 1, 1, 8, 0, 0, 256, false}), kImgErrTooLarge,
        "Picture too large"},
       // 16385 1-bit rows of 128 KiB each pass 2 GiB.
-      {"many long 1-bit rows", MakeDib(DibSpec{1 << 20, 16385, 1, 1, 0, 0, 2, false}), kImgErrTooLarge,
+      {"many long 1-bit rows", MakeDib(DibLayout{1 << 20, 16385, 1, 1, 0, 0, 2, false}), kImgErrTooLarge,
        "Picture too large"},
       // Within the cap but far more pixels than bytes present.
-      {"large claim", MakeDib(DibSpec{10000, 10000, 1, 8, 0, 0, 256, false}), kImgErrBadData,
+      {"large claim", MakeDib(DibLayout{10000, 10000, 1, 8, 0, 0, 256, false}), kImgErrBadData,
        "Bitmap data truncated"},
   };
   for (const Case& c : cases) {
@@ -134,7 +134,7 @@ class ImgOpenFile : public testing::Test {
 };
 
 TEST_F(ImgOpenFile, OpensBmpByExtensionAnyCaseAndReportsInfo) {
-  const auto bmp = test::MakeBmpFile(MakeDib(DibSpec{7, 5, 1, 8, 0, 0, 256}), 256);
+  const auto bmp = test::MakeBmpFile(MakeDib(DibLayout{7, 5, 1, 8, 0, 0, 256}), 256);
   for (const char* name : {"a.bmp", "b.BMP", "c.Dib"}) {
     SCOPED_TRACE(name);
     ImgHandle h = ImgOpenSolo(Write(name, bmp), 0);
@@ -159,7 +159,7 @@ TEST_F(ImgOpenFile, OpensBmpByExtensionAnyCaseAndReportsInfo) {
 }
 
 TEST_F(ImgOpenFile, FindsBmpByProbingUnderAnyName) {
-  ImgHandle h = ImgOpenSolo(Write("picture.xyz", test::MakeBmpFile(MakeDib(DibSpec{3, 3}), 0)), 0);
+  ImgHandle h = ImgOpenSolo(Write("picture.xyz", test::MakeBmpFile(MakeDib(DibLayout{3, 3}), 0)), 0);
   ASSERT_TRUE(h) << ImgGetStatusText();
   EXPECT_EQ(ImgFormatName(h), "BMP");
 }
@@ -182,7 +182,7 @@ TEST_F(ImgOpenFile, FailuresSayWhy) {
   EXPECT_EQ(ImgGetStatusText(), "Bitmap header truncated");
 
   // bfOffBits beyond the end of the file.
-  auto bmp = test::MakeBmpFile(MakeDib(DibSpec{3, 3}), 0);
+  auto bmp = test::MakeBmpFile(MakeDib(DibLayout{3, 3}), 0);
   test::Le32(bmp, 10, 1u << 30);
   EXPECT_FALSE(ImgOpenSolo(Write("offset.bmp", bmp), 0));
   EXPECT_NE(ImgGetStatusText().find("Invalid pixel data offset"), std::string::npos);
@@ -191,13 +191,13 @@ TEST_F(ImgOpenFile, FailuresSayWhy) {
   EXPECT_NE(ImgGetStatusText().find("Invalid pixel data offset"), std::string::npos);
 
   // A later success clears the status.
-  EXPECT_TRUE(ImgOpenSolo(Write("ok.bmp", test::MakeBmpFile(MakeDib(DibSpec{3, 3}), 0)), 0));
+  EXPECT_TRUE(ImgOpenSolo(Write("ok.bmp", test::MakeBmpFile(MakeDib(DibLayout{3, 3}), 0)), 0));
   EXPECT_EQ(ImgGetStatus(), kImgOk);
   EXPECT_EQ(ImgGetStatusText(), "");
 }
 
 TEST(ImgPages, SinglePageBmpHasOnePage) {
-  const auto bmp = test::MakeBmpFile(MakeDib(DibSpec{3, 3}), 0);
+  const auto bmp = test::MakeBmpFile(MakeDib(DibLayout{3, 3}), 0);
   ImgHandle h = ImgOpenMem(bmp.data(), bmp.size(), "BMP");
   ASSERT_TRUE(h) << ImgGetStatusText();
   int32_t count = 0, page = 0;
@@ -282,7 +282,7 @@ TEST(ImgRegistry, ReadersPlugInByExtensionAndByProbing) {
   // No hint, or a wrong one: probing finds it; BMP data with the hint still opens as BMP.
   EXPECT_EQ(ImgFormatName(ImgOpenMem(data.data(), data.size(), nullptr)), "PAGES");
   EXPECT_EQ(ImgFormatName(ImgOpenMem(data.data(), data.size(), "BMP")), "PAGES");
-  const auto bmp = test::MakeBmpFile(MakeDib(DibSpec{3, 3}), 0);
+  const auto bmp = test::MakeBmpFile(MakeDib(DibLayout{3, 3}), 0);
   EXPECT_EQ(ImgFormatName(ImgOpenMem(bmp.data(), bmp.size(), "PGX")), "BMP");
 
   // A decoder's exception becomes the status.

@@ -18,7 +18,7 @@ struct Ycc {
 
 // What goes into a synthetic image pack. Each step is filled with four quadrants
 // (top-left, top-right, bottom-left, bottom-right in stored, landscape order).
-struct PcdSpec {
+struct PcdLayout {
   Ycc Quadrants[4];
   uint8_t Attributes = 0;  // low two bits: rotation
   uint8_t Version = 1;
@@ -47,7 +47,7 @@ inline void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text)
   std::memcpy(b.data() + at, text.data(), text.size());
 }
 
-inline std::vector<uint8_t> MakePcd(const PcdSpec& layout) {
+inline std::vector<uint8_t> MakePcd(const PcdLayout& layout) {
   std::vector<uint8_t> b(PcdStepEnd(2), 0);
   const size_t ipi = kPcdSector;
   PutText(b, ipi, "PCD_IPI");

@@ -13,7 +13,7 @@ namespace kelvra {
 namespace {
 
 using test::MakePcd;
-using test::PcdSpec;
+using test::PcdLayout;
 using test::Ycc;
 
 struct Rgb {
@@ -32,8 +32,8 @@ Rgb At(const TBitmap& b, int x, int y) {
 
 // Four colours worked out by hand from the PhotoYCC conversion, one per quadrant:
 // a blue cast, a red above white (clipped), blue below black (clipped), a light grey.
-PcdSpec FourColours() {
-  PcdSpec layout;
+PcdLayout FourColours() {
+  PcdLayout layout;
   layout.Quadrants[0] = Ycc{100, 200, 137};
   layout.Quadrants[1] = Ycc{120, 156, 200};
   layout.Quadrants[2] = Ycc{20, 60, 137};
@@ -87,7 +87,7 @@ TEST(PcdImage, RotationFromTheHeaderTurnsThePictureUpright) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Rotation);
-    PcdSpec layout = FourColours();
+    PcdLayout layout = FourColours();
     layout.Attributes = c.Attributes;
     TPcdHandle h = PCDopenMem(MakePcd(layout));
     EXPECT_EQ(PCDgetRotation(h), c.Rotation);
@@ -123,7 +123,7 @@ TEST(PcdImage, CountsAttributesAndChoices) {
 }
 
 TEST(PcdImage, InfoRecordComesFromTheHeaderFields) {
-  PcdSpec layout = FourColours();
+  PcdLayout layout = FourColours();
   layout.Version = 2;
   layout.Medium = 1;
   layout.ProductType = "080/11 SPD 0100";
@@ -215,7 +215,7 @@ TEST(PcdReader, ImglibOpensTheBaseStepAndReportsBadPacks) {
   ImgInit();
   ASSERT_NE(RegisterPcdReader(), 0);
   const auto dir = test::MakeTestDir("pcd_imglib");
-  PcdSpec layout = FourColours();
+  PcdLayout layout = FourColours();
   layout.Attributes = 1;
   WriteFileAtomically(dir / "img0001.pcd", MakePcd(layout));
   ImgHandle h = ImgOpenSolo((dir / "img0001.pcd").string(), 0);

@@ -15,13 +15,13 @@ namespace {
 
 using test::Bytes;
 using test::MakePng;
-using test::PngSpec;
+using test::PngLayout;
 
 constexpr int kGray = PNG_COLOR_TYPE_GRAY, kPalette = PNG_COLOR_TYPE_PALETTE, kRgb = PNG_COLOR_TYPE_RGB,
               kGrayAlpha = PNG_COLOR_TYPE_GRAY_ALPHA, kRgba = PNG_COLOR_TYPE_RGB_ALPHA;
 
-PngSpec Spec(uint32_t width, uint32_t height, int depth, int colorType, Bytes pixels) {
-  PngSpec s;
+PngLayout LayoutOf(uint32_t width, uint32_t height, int depth, int colorType, Bytes pixels) {
+  PngLayout s;
   s.width = width;
   s.height = height;
   s.bitDepth = depth;
@@ -46,7 +46,7 @@ std::vector<uint32_t> Pixels(const TDibGraphic& picture, bool indices) {
 
 struct DecodeCase {
   const char* name;
-  PngSpec layout;
+  PngLayout layout;
   TDibFormat format;
   bool indices;
   std::vector<uint32_t> expected;
@@ -54,36 +54,36 @@ struct DecodeCase {
 
 TEST(PngRead, EachDepthAndColourTypeBecomesItsFormatWithKnownPixels) {
   const std::vector<png_color> four = {{1, 2, 3}, {40, 50, 60}, {200, 100, 0}, {255, 255, 255}};
-  PngSpec palette1 = Spec(2, 1, 1, kPalette, {0x40});
+  PngLayout palette1 = LayoutOf(2, 1, 1, kPalette, {0x40});
   palette1.palette = {{255, 0, 0}, {0, 0, 255}};
-  PngSpec palette2 = Spec(4, 1, 2, kPalette, {0x1B});
+  PngLayout palette2 = LayoutOf(4, 1, 2, kPalette, {0x1B});
   palette2.palette = four;
-  PngSpec palette4 = Spec(2, 1, 4, kPalette, {0x21});
+  PngLayout palette4 = LayoutOf(2, 1, 4, kPalette, {0x21});
   palette4.palette = four;
-  PngSpec palette8 = Spec(2, 1, 8, kPalette, {2, 0});
+  PngLayout palette8 = LayoutOf(2, 1, 8, kPalette, {2, 0});
   palette8.palette = {four[0], four[1], four[2]};
-  PngSpec interlaced = Spec(3, 3, 8, kRgb, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+  PngLayout interlaced = LayoutOf(3, 3, 8, kRgb, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                             19, 20, 21, 22, 23, 24, 25, 26, 27});
   interlaced.interlaced = true;
-  PngSpec interlaced2 = Spec(5, 2, 2, kGray, {0x1B, 0x40, 0xE4, 0x00});
+  PngLayout interlaced2 = LayoutOf(5, 2, 2, kGray, {0x1B, 0x40, 0xE4, 0x00});
   interlaced2.interlaced = true;
   const DecodeCase cases[] = {
-      {"grey 1", Spec(8, 1, 1, kGray, {0xB0}), dfBlackWhite, true, {1, 0, 1, 1, 0, 0, 0, 0}},
-      {"grey 2 times 5", Spec(4, 1, 2, kGray, {0x1B}), dfGray16, true, {0, 5, 10, 15}},
+      {"grey 1", LayoutOf(8, 1, 1, kGray, {0xB0}), dfBlackWhite, true, {1, 0, 1, 1, 0, 0, 0, 0}},
+      {"grey 2 times 5", LayoutOf(4, 1, 2, kGray, {0x1B}), dfGray16, true, {0, 5, 10, 15}},
       {"grey 2 interlaced", interlaced2, dfGray16, true, {0, 5, 10, 15, 5, 15, 10, 5, 0, 0}},
-      {"grey 4", Spec(2, 1, 4, kGray, {0x3C}), dfGray16, true, {3, 12}},
-      {"grey 8", Spec(3, 1, 8, kGray, {0, 128, 255}), dfGray256, true, {0, 128, 255}},
-      {"grey 16 keeps the high byte", Spec(2, 1, 16, kGray, {0x12, 0x34, 0xFE, 0xDC}), dfGray256, true, {0x12, 0xFE}},
+      {"grey 4", LayoutOf(2, 1, 4, kGray, {0x3C}), dfGray16, true, {3, 12}},
+      {"grey 8", LayoutOf(3, 1, 8, kGray, {0, 128, 255}), dfGray256, true, {0, 128, 255}},
+      {"grey 16 keeps the high byte", LayoutOf(2, 1, 16, kGray, {0x12, 0x34, 0xFE, 0xDC}), dfGray256, true, {0x12, 0xFE}},
       {"palette 1", palette1, dfBlackWhite, false, {0xFF0000, 0x0000FF}},
       {"palette 2 not times 5", palette2, dfColor16, true, {0, 1, 2, 3}},
       {"palette 4", palette4, dfColor16, false, {0xC86400, 0x28323C}},
       {"palette 8", palette8, dfColor256, true, {2, 0}},
-      {"rgb 8", Spec(2, 1, 8, kRgb, {1, 2, 3, 250, 251, 252}), dfTrueColor, false, {0x010203, 0xFAFBFC}},
-      {"rgb 16", Spec(1, 1, 16, kRgb, {0x12, 0x99, 0x34, 0x99, 0x56, 0x99}), dfTrueColor, false, {0x123456}},
+      {"rgb 8", LayoutOf(2, 1, 8, kRgb, {1, 2, 3, 250, 251, 252}), dfTrueColor, false, {0x010203, 0xFAFBFC}},
+      {"rgb 16", LayoutOf(1, 1, 16, kRgb, {0x12, 0x99, 0x34, 0x99, 0x56, 0x99}), dfTrueColor, false, {0x123456}},
       {"rgb interlaced", interlaced, dfTrueColor, false,
        {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415, 0x161718, 0x191A1B}},
-      {"grey alpha opaque", Spec(2, 1, 8, kGrayAlpha, {77, 255, 200, 255}), dfGray256, true, {77, 200}},
-      {"rgba opaque", Spec(1, 1, 8, kRgba, {9, 8, 7, 255}), dfTrueColor, false, {0x090807}},
+      {"grey alpha opaque", LayoutOf(2, 1, 8, kGrayAlpha, {77, 255, 200, 255}), dfGray256, true, {77, 200}},
+      {"rgba opaque", LayoutOf(1, 1, 8, kRgba, {9, 8, 7, 255}), dfTrueColor, false, {0x090807}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +95,7 @@ TEST(PngRead, EachDepthAndColourTypeBecomesItsFormatWithKnownPixels) {
 }
 
 TEST(PngRead, FilePaletteBecomesThePaletteRecordInDibOrder) {
-  PngSpec s = Spec(2, 1, 4, kPalette, {0x10});
+  PngLayout s = LayoutOf(2, 1, 4, kPalette, {0x10});
   s.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
   TPngGraphic png;
   Decode(png, MakePng(s));
@@ -107,39 +107,39 @@ TEST(PngRead, FilePaletteBecomesThePaletteRecordInDibOrder) {
 
 struct BackgroundCase {
   const char* name;
-  PngSpec layout;
+  PngLayout layout;
   bool ignoreFile;
   uint32_t backgroundColor;  // Windows colour 0x00BBGGRR
   std::vector<uint32_t> expected;
 };
 
 TEST(PngRead, TransparencyIsFlattenedOntoTheFileBackgroundOrBackgroundColor) {
-  const PngSpec rgba = Spec(2, 1, 8, kRgba, {10, 20, 30, 255, 99, 99, 99, 0});
-  PngSpec rgbaBkgd = rgba;
+  const PngLayout rgba = LayoutOf(2, 1, 8, kRgba, {10, 20, 30, 255, 99, 99, 99, 0});
+  PngLayout rgbaBkgd = rgba;
   rgbaBkgd.background = png_color_16{0, 200, 100, 50, 0};
-  PngSpec rgba16 = Spec(2, 1, 16, kRgba, {0x12, 0, 0x34, 0, 0x56, 0, 0xFF, 0xFF, 1, 1, 1, 1, 1, 1, 0, 0});
-  PngSpec greyAlpha = Spec(2, 1, 8, kGrayAlpha, {77, 255, 1, 0});
-  PngSpec greyAlphaBkgd = greyAlpha;
+  PngLayout rgba16 = LayoutOf(2, 1, 16, kRgba, {0x12, 0, 0x34, 0, 0x56, 0, 0xFF, 0xFF, 1, 1, 1, 1, 1, 1, 0, 0});
+  PngLayout greyAlpha = LayoutOf(2, 1, 8, kGrayAlpha, {77, 255, 1, 0});
+  PngLayout greyAlphaBkgd = greyAlpha;
   greyAlphaBkgd.background = png_color_16{0, 0, 0, 0, 33};
-  PngSpec palette = Spec(2, 1, 8, kPalette, {0, 1});
+  PngLayout palette = LayoutOf(2, 1, 8, kPalette, {0, 1});
   palette.palette = {{1, 2, 3}, {4, 5, 6}};
   palette.trnsAlpha = {255, 0};
-  PngSpec paletteBkgd = palette;
+  PngLayout paletteBkgd = palette;
   paletteBkgd.palette.push_back({7, 8, 9});
   paletteBkgd.background = png_color_16{2, 0, 0, 0, 0};
-  PngSpec grey = Spec(2, 1, 8, kGray, {7, 8});
+  PngLayout grey = LayoutOf(2, 1, 8, kGray, {7, 8});
   grey.trnsColor = png_color_16{0, 0, 0, 0, 7};
-  PngSpec grey2 = Spec(2, 1, 2, kGray, {0xD0});
+  PngLayout grey2 = LayoutOf(2, 1, 2, kGray, {0xD0});
   grey2.trnsColor = png_color_16{0, 0, 0, 0, 3};
-  PngSpec rgba16Bkgd = rgba16;
+  PngLayout rgba16Bkgd = rgba16;
   rgba16Bkgd.background = png_color_16{0, 0xABCD, 0x1200, 0xFFFF, 0};
-  PngSpec grey2Bkgd = grey2;
+  PngLayout grey2Bkgd = grey2;
   grey2Bkgd.background = png_color_16{0, 0, 0, 0, 2};
-  PngSpec grey16 = Spec(2, 1, 16, kGray, {0x12, 0x34, 0x56, 0x78});
+  PngLayout grey16 = LayoutOf(2, 1, 16, kGray, {0x12, 0x34, 0x56, 0x78});
   grey16.trnsColor = png_color_16{0, 0, 0, 0, 0x5678};
-  PngSpec grey16Bkgd = grey16;
+  PngLayout grey16Bkgd = grey16;
   grey16Bkgd.background = png_color_16{0, 0, 0, 0, 0x9ABC};
-  PngSpec rgb = Spec(2, 1, 8, kRgb, {1, 2, 3, 4, 5, 6});
+  PngLayout rgb = LayoutOf(2, 1, 8, kRgb, {1, 2, 3, 4, 5, 6});
   rgb.trnsColor = png_color_16{0, 1, 2, 3, 0};
   const BackgroundCase cases[] = {
       {"rgba onto BackgroundColor", rgba, false, 0xFF8040, {0x0A141E, 0x4080FF}},
@@ -176,7 +176,7 @@ TEST(PngRead, ResolutionComesFromPixelsPerMetre) {
     uint16_t dpi;
   };
   for (const Case& c : {Case{std::nullopt, kScreenDpi}, Case{3780, 96}, Case{11811, 300}, Case{2147483647u, 65535}}) {
-    PngSpec s = Spec(1, 1, 8, kGray, {0});
+    PngLayout s = LayoutOf(1, 1, 8, kGray, {0});
     s.pelsPerMeter = c.ppm;
     TPngGraphic png;
     Decode(png, MakePng(s));
@@ -188,17 +188,17 @@ TEST(PngRead, ResolutionComesFromPixelsPerMetre) {
 TEST(PngRead, HeaderOnlyFillsTheHeaderRecordWithoutDecoding) {
   const auto dir = test::MakeTestDir("png-header");
   struct Case {
-    PngSpec layout;
+    PngLayout layout;
     TPngHeader header;
   };
-  PngSpec interlacedPalette = Spec(3, 2, 4, kPalette, {0x01, 0x20, 0x01, 0x20});
+  PngLayout interlacedPalette = LayoutOf(3, 2, 4, kPalette, {0x01, 0x20, 0x01, 0x20});
   interlacedPalette.palette = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
   interlacedPalette.interlaced = true;
   const Case cases[] = {
-      {Spec(2, 1, 8, kRgb, Bytes(6)), {2, 1, 24, 2, 0, 0, 0}},
-      {Spec(1, 3, 16, kRgb, Bytes(18)), {1, 3, 48, 2, 0, 0, 0}},
-      {Spec(1, 1, 8, kRgba, Bytes(4)), {1, 1, 24, 6, 0, 0, 0}},
-      {Spec(1, 1, 16, kGrayAlpha, Bytes(4)), {1, 1, 16, 4, 0, 0, 0}},
+      {LayoutOf(2, 1, 8, kRgb, Bytes(6)), {2, 1, 24, 2, 0, 0, 0}},
+      {LayoutOf(1, 3, 16, kRgb, Bytes(18)), {1, 3, 48, 2, 0, 0, 0}},
+      {LayoutOf(1, 1, 8, kRgba, Bytes(4)), {1, 1, 24, 6, 0, 0, 0}},
+      {LayoutOf(1, 1, 16, kGrayAlpha, Bytes(4)), {1, 1, 16, 4, 0, 0, 0}},
       {interlacedPalette, {3, 2, 4, 3, 1, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -352,7 +352,7 @@ Bytes Header(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, 
 }
 
 TEST(PngRead, BadFilesRaiseTheirTexts) {
-  const Bytes good = MakePng(Spec(16, 16, 8, kRgb, Bytes(16 * 16 * 3, 0x55)));
+  const Bytes good = MakePng(LayoutOf(16, 16, 8, kRgb, Bytes(16 * 16 * 3, 0x55)));
   const ErrorCase cases[] = {
       {"empty", {}, "Invalid PNG file"},
       {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "Invalid PNG file"},

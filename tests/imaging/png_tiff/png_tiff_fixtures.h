@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- PNG ----------------------------------------------------------------------------
 
-struct PngSpec {
+struct PngLayout {
   uint32_t width = 1, height = 1;
   int bitDepth = 8, colorType = PNG_COLOR_TYPE_GRAY;
   bool interlaced = false;
@@ -39,7 +39,7 @@ inline void PngWriteBytes(png_structp png, png_bytep data, size_t n) {
 inline void PngFlush(png_structp) {}
 inline void PngFixtureError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-inline Bytes MakePng(const PngSpec& s) {
+inline Bytes MakePng(const PngLayout& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFixtureError, nullptr);
   png_infop info = png_create_info_struct(png);

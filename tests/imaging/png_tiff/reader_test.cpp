@@ -26,7 +26,7 @@ class Readers : public ::testing::Test {
 };
 
 TEST_F(Readers, OpenByExtensionOrContentsWithTiffPages) {
-  test::PngSpec layout;
+  test::PngLayout layout;
   layout.width = 3;
   layout.height = 2;
   layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
