@@ -11,10 +11,7 @@
 
 namespace kelvra {
 
-inline constexpr int kBookmarkRoom = 131072;       // room made at start
-inline constexpr int kBookmarkLoadRoom = 1048576;  // room made when a list is loaded
 inline constexpr const char* kLatestBookmarksFile = "latest_bookmarks.vop";
-inline constexpr const char* kPictureListFilter = "ZO Ridevad List|*.vop";
 
 using TFileExists = std::function<bool(const std::string& path)>;
 

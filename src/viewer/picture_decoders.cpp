@@ -11,6 +11,7 @@
 #include "imaging/png/png_graphic.h"
 #include "imaging/stream.h"
 #include "imaging/tiff/tiff_graphic.h"
+#include "platform/atomic_file.h"
 
 namespace kelvra {
 namespace {
@@ -71,10 +72,12 @@ void ProbeOwnHeader(TDecoder decoder, const std::string& path, TProbeResult& r) 
       break;
     }
     case TDecoder::Tif: {
+      // One read of the file serves the header and the page count.
+      TMemoryStream file(ReadWholeFile(fs::path(path)));
       TTiffGraphic tiff;
       bool failed = false;
       try {
-        tiff.LoadTiffFile(fs::path(path), -1);
+        tiff.ReadHeader(file, 1);
       } catch (const std::exception&) {
         failed = true;
       }
@@ -87,8 +90,8 @@ void ProbeOwnHeader(TDecoder decoder, const std::string& path, TProbeResult& r) 
       // Files of several pages are paged through the imaging library, whatever they hold.
       if (!r.UseImagingLibrary) {
         try {
-          TFileStream stream(fs::path(path), TFileMode::fmOpenRead);
-          if (tiff.GetImageCount(stream) > 1) r.UseImagingLibrary = true;
+          file.SetPosition(0);
+          if (tiff.GetImageCount(file) > 1) r.UseImagingLibrary = true;
         } catch (const std::exception&) {
         }
       }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "imaging/codecs/bmp_graphic.h"
 #include "imaging/codecs/codec_registry.h"
@@ -152,7 +153,7 @@ void OpenBmp(const std::string& path, TOpenedPicture& p) {
     bmp.LoadFromFile(fs::path(path));
     AdoptGraphic(bmp, p.Bitmap);
     return;
-  } catch (const std::exception& first) {
+  } catch (const std::exception&) {
     // The imaging library reads a few variants the own reader refuses.
     ImgHandle h = ImgOpenSolo(path);
     if (!h) throw;
@@ -287,13 +288,13 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
       case TDecoder::Bmp: ProbeBmp(path, r); break;
       case TDecoder::Tga:
       case TDecoder::Pcx: {
-        TTgaGraphic tga;
-        TPcxGraphic pcx;
-        TCodecGraphic& g = decoder == TDecoder::Tga ? static_cast<TCodecGraphic&>(tga) : pcx;
-        g.ReadHeaderInfo(fs::path(path));
-        r.Width = g.HeaderWidth();
-        r.Height = g.HeaderHeight();
-        r.Depth = KeptOr24(g.HeaderBitsPerPixel());
+        std::unique_ptr<TCodecGraphic> g;
+        if (decoder == TDecoder::Tga) g = std::make_unique<TTgaGraphic>();
+        else g = std::make_unique<TPcxGraphic>();
+        g->ReadHeaderInfo(fs::path(path));
+        r.Width = g->HeaderWidth();
+        r.Height = g->HeaderHeight();
+        r.Depth = KeptOr24(g->HeaderBitsPerPixel());
         break;
       }
       case TDecoder::Png:

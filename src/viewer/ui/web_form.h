@@ -207,6 +207,8 @@ class TWebForm : public QMainWindow {
   void ConnectOpenCommands();
   void ConnectBookmarkCommands();
   bool OpenImage();
+  // The working bitmap changed (pixels or size): repaint, lay out, take its size and depth.
+  void WorkingBitmapChanged();
   void ShowText(const std::string& path);
   void ShowPictureArea();
   void ShowSizeText();

@@ -248,7 +248,6 @@ void TWebForm::mnuHistoryLoadClick(const std::string& file) {
   try {
     std::vector<std::string> list = ReadPictureList(fs::path(chosen));
     Bookmarks.Clear();
-    Bookmarks.BookmarkList.reserve(std::max<size_t>(list.size(), kBookmarkRoom));
     Bookmarks.BookmarkList = std::move(list);
   } catch (const std::exception&) {
     failed = true;

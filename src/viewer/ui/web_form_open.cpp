@@ -43,7 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kOpenHelpContext = 105;
 constexpr uint64_t kMaxTextFileBytes = uint64_t{64} << 20;
 
 // The Open dialog's filters, in order.
@@ -313,18 +312,14 @@ bool TWebForm::OpenImage() {
   }
   // The decoded picture becomes the working bitmap, shown at 100 % from the top left.
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
-  sky95_->BitmapChanged();
   ZoomPercent = 100;
   // With "window follows the picture" on and fit mode off, the window takes the picture's size.
   if (settings_.AutoSize && !settings_.FitToWindow && !InFullScreen())
     SetWindowSize(FollowPictureSize({sky95_->Bitmap().Width(), sky95_->Bitmap().Height()}, Chrome(), Limits(), false),
                   true, settings_.AutoCenter);
-  ChangeView();
+  WorkingBitmapChanged();
   scrollBox_->horizontalScrollBar()->setValue(0);
   scrollBox_->verticalScrollBar()->setValue(0);
-  PictureWidth = sky95_->Bitmap().Width();
-  PictureHeight = sky95_->Bitmap().Height();
-  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
   FileWidth = picture->FileWidth;
   FileHeight = picture->FileHeight;
   ReducedDecode = picture->ReducedDecode;
@@ -368,12 +363,16 @@ void TWebForm::MultiPageDisable() {
   ImageHandle.reset();
 }
 
-void TWebForm::ProcessDone() {
+void TWebForm::WorkingBitmapChanged() {
   sky95_->BitmapChanged();
   ChangeView();
   PictureWidth = sky95_->Bitmap().Width();
   PictureHeight = sky95_->Bitmap().Height();
   PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+}
+
+void TWebForm::ProcessDone() {
+  WorkingBitmapChanged();
   MultiPageDisable();
   StatusReady();
   ShowSizeText();
@@ -409,11 +408,7 @@ void TWebForm::mnuPageChange(int tag) {
   ImageHandle = std::move(picture->Pages);
   CurrentPage = page;
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
-  sky95_->BitmapChanged();
-  ChangeView();
-  PictureWidth = sky95_->Bitmap().Width();
-  PictureHeight = sky95_->Bitmap().Height();
-  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+  WorkingBitmapChanged();
   Modified = false;
   SetStatusText(QString::fromStdString(PageText(CurrentPage, PageCount)));
   ShowSizeText();
@@ -449,11 +444,7 @@ void TWebForm::mnuEmbeddedClick() {
     return;
   }
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
-  sky95_->BitmapChanged();
-  ChangeView();
-  PictureWidth = sky95_->Bitmap().Width();
-  PictureHeight = sky95_->Bitmap().Height();
-  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
+  WorkingBitmapChanged();
   ReducedDecode = false;
   Modified = false;
   ShowSizeText();
