@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
+#include "support/corpus_replay.h"
 #include "codecs_entry.h"
 #include "gif_entry.h"
 #include "icon_entry.h"
@@ -30,24 +28,9 @@ TEST(CodecsCorpus, EveryFileIsHandledAndValidSeedsOpen) {
   };
   for (const auto& corpus : corpora) {
     SCOPED_TRACE(corpus.folder);
-    int valid = 0, bad = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(KELVRA_FUZZ_CORPORA) / corpus.folder)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string name = entry.path().filename().string();
-      SCOPED_TRACE(name);
-      const bool opened = corpus.entry(bytes.data(), bytes.size());
-      if (name.rfind("valid-", 0) == 0) {
-        EXPECT_TRUE(opened);
-        ++valid;
-      } else if (name.rfind("bad-", 0) == 0) {
-        EXPECT_FALSE(opened);
-        ++bad;
-      }
-    }
-    EXPECT_GE(valid, corpus.minValid);
-    EXPECT_GE(bad, corpus.minBad);
+    const test::TCorpusTally tally = test::ReplayCorpus(fs::path(KELVRA_FUZZ_CORPORA) / corpus.folder, corpus.entry);
+    EXPECT_GE(tally.Valid, corpus.minValid);
+    EXPECT_GE(tally.Bad, corpus.minBad);
   }
 }
 

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "support/corpus_replay.h"
 #include "png_entry.h"
 #include "tiff_entry.h"
 
@@ -20,27 +19,11 @@ struct Corpus {
 };
 
 TEST(PngTiffCorpus, EveryFileIsHandledAndValidSeedsOpen) {
-  namespace fs = std::filesystem;
   for (const Corpus& corpus : {Corpus{KELVRA_PNG_CORPUS, fuzz::PngEntry, 15}, Corpus{KELVRA_TIFF_CORPUS, fuzz::TiffEntry, 16}}) {
     SCOPED_TRACE(corpus.folder);
-    int valid = 0, bad = 0;
-    for (const auto& entry : fs::directory_iterator(corpus.folder)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string name = entry.path().filename().string();
-      SCOPED_TRACE(name);
-      const bool opened = corpus.entry(bytes.data(), bytes.size());
-      if (name.rfind("valid-", 0) == 0) {
-        EXPECT_TRUE(opened);
-        ++valid;
-      } else if (name.rfind("bad-", 0) == 0) {
-        EXPECT_FALSE(opened);
-        ++bad;
-      }
-    }
-    EXPECT_GE(valid, corpus.minValid);
-    EXPECT_GE(bad, 4);
+    const test::TCorpusTally tally = test::ReplayCorpus(corpus.folder, corpus.entry);
+    EXPECT_GE(tally.Valid, corpus.minValid);
+    EXPECT_GE(tally.Bad, 4);
   }
 }
 

@@ -13,6 +13,8 @@
 namespace kelvra {
 namespace {
 
+using test::Fill;
+using test::Save;
 using test::Bytes;
 using test::MakePng;
 using test::PngLayout;
@@ -216,26 +218,6 @@ TEST(PngRead, HeaderOnlyFillsTheHeaderRecordWithoutDecoding) {
     EXPECT_EQ(png.Width(), c.header.Width);
     EXPECT_EQ(png.Height(), c.header.Height);
   }
-}
-
-// A picture of each format filled with a pattern that uses every bit of its rows.
-TDibGraphic& Fill(TDibGraphic& picture) {
-  for (int32_t y = 0; y < picture.Height(); ++y)
-    for (int32_t x = 0; x < picture.Width(); ++x) {
-      const int v = x * 7 + y * 13;
-      if (picture.ImageFormat() == dfTrueColor)
-        picture.SetPixel(x, y, static_cast<uint32_t>(v * 0x010203 + y) & 0xFFFFFF);
-      else
-        picture.SetPixelIndex(x, y, v % (1 << DibFormatBits(picture.ImageFormat())));
-    }
-  return picture;
-}
-
-Bytes Save(TPngGraphic& png) {
-  TMemoryStream out;
-  png.SaveToStream(out);
-  const auto bytes = out.Bytes();
-  return Bytes(bytes.begin(), bytes.end());
 }
 
 TEST(PngWrite, EveryFormatRoundTripsInterlacedOrNot) {

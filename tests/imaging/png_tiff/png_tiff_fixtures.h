@@ -12,11 +12,35 @@
 #include <string>
 #include <vector>
 
+#include "imaging/dib_graphic.h"
 #include "imaging/stream.h"
 
 namespace kelvra::test {
 
 using Bytes = std::vector<uint8_t>;
+
+// ---- Pictures written by our writers ---------------------------------------------
+
+// A picture of each format filled with a pattern that uses every bit of its rows.
+inline TDibGraphic& Fill(TDibGraphic& picture) {
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      const int v = x * 7 + y * 13;
+      if (picture.ImageFormat() == dfTrueColor)
+        picture.SetPixel(x, y, static_cast<uint32_t>(v * 0x010203 + y) & 0xFFFFFF);
+      else
+        picture.SetPixelIndex(x, y, v % (1 << DibFormatBits(picture.ImageFormat())));
+    }
+  return picture;
+}
+
+// The picture as its class writes it.
+inline Bytes Save(TDibGraphic& picture) {
+  TMemoryStream out;
+  picture.SaveToStream(out);
+  const auto bytes = out.Bytes();
+  return Bytes(bytes.begin(), bytes.end());
+}
 
 // ---- PNG ----------------------------------------------------------------------------
 

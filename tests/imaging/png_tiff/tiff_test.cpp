@@ -11,6 +11,8 @@
 namespace kelvra {
 namespace {
 
+using test::Fill;
+using test::Save;
 using test::Bytes;
 using test::MakeTiff;
 using test::TiffPage;
@@ -393,25 +395,6 @@ TEST(TiffHeader, CompressionNamesOfEveryTag) {
 }
 
 // ---- Writing ---------------------------------------------------------------------------
-
-TDibGraphic& Fill(TDibGraphic& picture) {
-  for (int32_t y = 0; y < picture.Height(); ++y)
-    for (int32_t x = 0; x < picture.Width(); ++x) {
-      const int v = x * 7 + y * 13;
-      if (picture.ImageFormat() == dfTrueColor)
-        picture.SetPixel(x, y, static_cast<uint32_t>(v * 0x010203 + y) & 0xFFFFFF);
-      else
-        picture.SetPixelIndex(x, y, v % (1 << DibFormatBits(picture.ImageFormat())));
-    }
-  return picture;
-}
-
-Bytes Save(TTiffGraphic& tiff) {
-  TMemoryStream out;
-  tiff.SaveToStream(out);
-  const auto bytes = out.Bytes();
-  return Bytes(bytes.begin(), bytes.end());
-}
 
 TEST(TiffWrite, NewImagePicksFaxGroup4OrPackbits) {
   for (const TDibFormat format : {dfBlackWhite, dfGray16, dfGray256, dfColor16, dfColor256, dfTrueColor}) {
