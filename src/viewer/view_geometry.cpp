@@ -444,4 +444,28 @@ TKeyCommand ViewerKeyCommand(const TKeyInput& key, const TKeyState& state) {
   return {};
 }
 
+std::string FullScreenFileCaption(int32_t roomChars, bool untitled, TViewSize picture, const std::string& editText,
+                                  const std::string& sizeText, int32_t index, int32_t count, bool fitMode) {
+  if (untitled) return "Untitled " + std::to_string(picture.Width) + "x" + std::to_string(picture.Height);
+  const int64_t room = int64_t{roomChars} - 26;
+  if (room <= 11) return "...";
+  std::string text = editText;
+  if (static_cast<int64_t>(text.size()) > room) {
+    const size_t slash = text.find_last_of('/');
+    if (slash != std::string::npos) text = text.substr(slash + 1);
+  }
+  if (static_cast<int64_t>(text.size()) > room) {
+    size_t from = text.size() - static_cast<size_t>(room);
+    // Never start inside a UTF-8 sequence.
+    while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+    text = text.substr(from);
+  }
+  text += " " + sizeText;
+  std::string caption;
+  if (count >= 2) caption = std::to_string(index + 1) + " of " + std::to_string(count);
+  caption += " ..." + text;
+  if (fitMode) caption += " Fit";
+  return caption;
+}
+
 }  // namespace kelvra

@@ -242,6 +242,14 @@ TViewRect KeepOnScreen(TViewRect window, TViewSize screen);
 TViewSize LargestViewport(const TViewChrome& chrome, TViewSize screen);
 TViewSize WindowSizeForViewport(TViewSize viewport, const TViewChrome& chrome);
 
+// The file item of the menu bar in full screen with menus: roomChars is the screen width
+// less the menu captions, in average characters. "Untitled WxH" for pictures without a
+// file; "..." when 11 characters or fewer remain after 26 are kept back; else the edit's
+// text (or the file name alone, or its end) and the size text, after "n of N" with two
+// or more bookmarks, and " Fit" in fit mode.
+std::string FullScreenFileCaption(int32_t roomChars, bool untitled, TViewSize picture, const std::string& editText,
+                                  const std::string& sizeText, int32_t index, int32_t count, bool fitMode);
+
 // ---- Keys ----
 
 // Key codes: letters and digits are their upper-case characters, the rest these.

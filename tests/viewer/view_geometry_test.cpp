@@ -450,3 +450,36 @@ TEST(KeyTableTest, KeysByStateAndModifiers) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(FullScreenFileCaptionTest, ShortensToTheRoom) {
+  struct Case {
+    int32_t room;
+    bool untitled;
+    std::string edit;
+    int32_t index, count;
+    bool fit;
+    std::string expected;
+  };
+  const std::string size = "640x480(24)";
+  const Case cases[] = {
+      {200, true, "", 0, 0, true, "Untitled 640x480"},
+      {37, false, "/a/b.jpg", 0, 1, false, "..."},  // 11 left after 26
+      {38, false, "/a/b.jpg", 0, 1, false, " .../a/b.jpg 640x480(24)"},
+      {200, false, "/Photos/Trip/IMG_1.JPG", 2, 5, true, "3 of 5 .../Photos/Trip/IMG_1.JPG 640x480(24) Fit"},
+      // Too long: the file name alone; still too long: its last characters.
+      {26 + 12, false, "/very/long/folder/name/IMG_1.JPG", 0, 2, false, "1 of 2 ...IMG_1.JPG 640x480(24)"},
+      {26 + 14, false, "/x/a_rather_long_name.jpg", 0, 1, false, " ..._long_name.jpg 640x480(24)"},
+      // Cut where a two-byte character starts: the half character is dropped.
+      {26 + 14, false, "/x/\xC3\xA9t\xC3\xA9_in_paris.jpg", 0, 1, false, " ..._in_paris.jpg 640x480(24)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FullScreenFileCaption(c.room, c.untitled, {640, 480}, c.edit, size, c.index, c.count, c.fit), c.expected)
+        << c.edit << " room " << c.room;
+  }
+}
+
+}  // namespace
+}  // namespace kelvra
