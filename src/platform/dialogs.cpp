@@ -21,6 +21,7 @@ std::string KindName(TDialogKind kind) {
     case TDialogKind::PickFolder: return "folder picker";
     case TDialogKind::Value: return "value dialog";
     case TDialogKind::ScrollValue: return "scroll value dialog";
+    case TDialogKind::Resize: return "size dialog";
     default: return "status window";
   }
 }
@@ -129,6 +130,8 @@ int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLa
   return Dialogs().ShowScrollValueDialog(title, lowLabel, highLabel, setup);
 }
 
+TResizeResult ShowResizeDialog(const TResizeRequest& request) { return Dialogs().ShowResizeDialog(request); }
+
 // ---- TNonInteractiveDialogs
 
 TNonInteractiveDialogs::TNonInteractiveDialogs() : err_(&std::cerr) {}
@@ -159,6 +162,8 @@ int32_t TNonInteractiveDialogs::ShowScrollValueDialog(const std::string&, const 
   return kScrollValueCancelled;
 }
 
+TResizeResult TNonInteractiveDialogs::ShowResizeDialog(const TResizeRequest&) { return {}; }
+
 // ---- TScriptedDialogs
 
 void TScriptedDialogs::QueueListResult(int result, std::optional<std::vector<std::string>> list,
@@ -175,7 +180,7 @@ std::vector<TDialogRecord> TScriptedDialogs::RecordsOf(TDialogKind kind) const {
 
 bool TScriptedDialogs::AllAnswersUsed() const {
   return msgResults_.empty() && inputs_.empty() && lists_.empty() && folders_.empty() && cancels_.empty() &&
-         values_.empty() && scrollValues_.empty();
+         values_.empty() && scrollValues_.empty() && resizes_.empty();
 }
 
 TDialogRecord& TScriptedDialogs::Add(TDialogKind kind, const std::string& caption, const std::string& text,
@@ -318,6 +323,18 @@ int32_t TScriptedDialogs::ShowScrollValueDialog(const std::string& title, const 
   if (!scrollValues_.empty()) scrollValues_.pop_front();
   r.result = answer.value_or(kScrollValueCancelled);
   return r.result;
+}
+
+TResizeResult TScriptedDialogs::ShowResizeDialog(const TResizeRequest& request) {
+  TDialogRecord& r = Add(TDialogKind::Resize, request.Title);
+  r.mode = request.Kind;
+  r.resize = request;
+  if (resizes_.empty() && strict_) Unexpected(r);
+  const std::optional<TResizeResult> answer = resizes_.empty() ? std::nullopt : resizes_.front();
+  if (!resizes_.empty()) resizes_.pop_front();
+  r.resized = answer.value_or(TResizeResult{});
+  r.result = r.resized.Cancelled() ? 0 : 1;
+  return r.resized;
 }
 
 }  // namespace kelvra

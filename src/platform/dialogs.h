@@ -1,5 +1,5 @@
 // The application-wide dialogs: the message box, the one-line input, the status window of
-// long operations, the list dialog, the folder picker and the two value dialogs. Core reaches them only through
+// long operations, the list dialog, the folder picker, the two value dialogs and the size dialog. Core reaches them only through
 // IDialogs; the windows, the tests and kelvra-cli each install their own implementation.
 #pragma once
 
@@ -87,6 +87,44 @@ inline constexpr int32_t kValueCancelled = static_cast<int32_t>(0xFF000000u);
 // What cancelling the value dialog gives in a mode: 0 for rotation, else kValueCancelled.
 int32_t ValueDialogCancelResult(int mode);
 
+// Size dialog kinds: each owner's labels, tips and controls. Any other kind is the plain
+// size form with "&Auto".
+inline constexpr int rkSelection = 0;  // crop marquee: left, top, width and height
+inline constexpr int rkFill = 1;       // a new picture filled with a colour
+inline constexpr int rkVideo = 2;      // video window, with size presets
+inline constexpr int rkBorder = 3;     // border width and height with its colour
+inline constexpr int rkPosition = 4;   // slide window position (left and top only)
+inline constexpr int rkWindowSize = 5; // slide window size
+inline constexpr int rkResize = 6;     // interpolate and resample
+inline constexpr int rkDistill = 7;
+inline constexpr int rkAuto = -1;
+// The bit depth that shows the colour panel instead of the sizing list.
+inline constexpr int32_t kResizeColorPanel = -2;
+// The size dialog never offers more than this per side.
+inline constexpr int32_t kResizeMaxSide = 16384;
+
+// What the size dialog opens with. Width and Height are also the base of the scales and of
+// the kept aspect ratio.
+struct TResizeRequest {
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  int Kind = rkResize;
+  std::string Title;
+  int32_t BitDepth = 24;  // below 2 enables the sizing list; kResizeColorPanel shows the colour panel
+  int32_t MaxWidth = kResizeMaxSide, MaxHeight = kResizeMaxSide;  // limited to 1..kResizeMaxSide
+  int32_t FillColor = 0;  // the colour panel's start (a Windows colour value)
+  friend bool operator==(const TResizeRequest&, const TResizeRequest&) = default;
+};
+
+// The size dialog's answer. Width -1 means Cancel.
+struct TResizeResult {
+  int32_t X = 0, Y = 0, Width = -1, Height = 0;
+  int32_t SizingOption = 0;  // 0 normal, 1 preserve black, 2 preserve white; the preset in rkVideo
+  int32_t FillColor = 0;
+  int32_t Percent = -1;  // hundredths of a percent when both scales are equal (resize kinds), else -1
+  bool Cancelled() const { return Width == -1; }
+  friend bool operator==(const TResizeResult&, const TResizeResult&) = default;
+};
+
 // The index of a single button bit, for defaultButton: ButtonIndex(mbNo) == 1.
 constexpr int ButtonIndex(uint32_t button) {
   int i = 0;
@@ -147,6 +185,8 @@ class IDialogs {
   // The scroll value dialog: the chosen value, or kScrollValueCancelled.
   virtual int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel,
                                         const std::string& highLabel, const TScrollValueSetup& setup) = 0;
+  // The size dialog: the values on Ok, or a result whose Width is -1.
+  virtual TResizeResult ShowResizeDialog(const TResizeRequest& request) = 0;
 };
 
 // The current implementation (the non-interactive one until another is set).
@@ -181,11 +221,12 @@ bool PickFolder(int mode, const std::string& caption, std::string& folder);
 int32_t ShowValueDialog(int mode, int32_t initial, int helpContext);
 int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                               const TScrollValueSetup& setup);
+TResizeResult ShowResizeDialog(const TResizeRequest& request);
 
 // kelvra-cli: no questions. Messages go to the error stream as "caption: text" (errors and
 // warnings) or "info: caption: text" (the other types; the standard title stands in for an
 // empty caption); a message box returns DefaultResult, an input false, a list -1, the
-// folder picker false, the value dialogs their Cancel answers, StatusCancel false. The
+// folder picker false, the value and size dialogs their Cancel answers, StatusCancel false. The
 // status window shows nothing.
 class TNonInteractiveDialogs : public IDialogs {
  public:
@@ -207,6 +248,7 @@ class TNonInteractiveDialogs : public IDialogs {
   int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) override;
   int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                                 const TScrollValueSetup& setup) override;
+  TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
 
  private:
   std::ostream* err_;
@@ -222,7 +264,8 @@ enum class TDialogKind {
   List,
   PickFolder,
   Value,
-  ScrollValue
+  ScrollValue,
+  Resize
 };
 
 // One call made to TScriptedDialogs, with what it was given and what it answered.
@@ -242,7 +285,10 @@ struct TDialogRecord {
                                    // of the scroll value dialog
   int32_t initial = 0;             // value dialog
   TScrollValueSetup setup;         // scroll value dialog
-  int result = 0;  // modal result, list result, 1/0 for true/false, progress percent, value answer
+  TResizeRequest resize;           // size dialog (its title is also the caption)
+  TResizeResult resized;           // size dialog answer
+  int result = 0;  // modal result, list result, 1/0 for true/false (size dialog: Ok/Cancel), progress
+                   // percent, value answer
 };
 
 // Thrown by TScriptedDialogs in strict mode when a question has no queued answer.
@@ -254,7 +300,7 @@ class EUnexpectedDialog : public std::logic_error {
 // Tests: answers are queued in advance and taken in order, one per question; every call is
 // recorded so a test can assert exact texts.
 // With nothing queued: a message box answers DefaultResult (as Enter would), an input,
-// the list dialog, the folder picker and the value dialogs answer Cancel. In strict mode they throw
+// the list dialog, the folder picker, the value dialogs and the size dialog answer Cancel. In strict mode they throw
 // EUnexpectedDialog instead; a message box with a single button (besides Help) is a notice,
 // not a question, and still answers without a queued result.
 // The Cancel flag: each StatusCancel() takes the next queued flag; once true it stays true
@@ -273,6 +319,8 @@ class TScriptedDialogs : public IDialogs {
   // The value dialogs' answers; nullopt = Cancel (the mode's Cancel answer, or -999).
   void QueueValue(std::optional<int32_t> answer) { values_.push_back(answer); }
   void QueueScrollValue(std::optional<int32_t> answer) { scrollValues_.push_back(answer); }
+  // The size dialog's answer; nullopt = Cancel.
+  void QueueResize(std::optional<TResizeResult> answer) { resizes_.push_back(answer); }
 
   const std::vector<TDialogRecord>& Records() const { return records_; }
   // The records of one kind, in call order.
@@ -299,6 +347,7 @@ class TScriptedDialogs : public IDialogs {
   int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) override;
   int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                                 const TScrollValueSetup& setup) override;
+  TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
 
  private:
   struct TListAnswer {
@@ -318,6 +367,7 @@ class TScriptedDialogs : public IDialogs {
   std::deque<bool> cancels_;
   std::deque<std::optional<int32_t>> values_;
   std::deque<std::optional<int32_t>> scrollValues_;
+  std::deque<std::optional<TResizeResult>> resizes_;
   std::vector<TDialogRecord> records_;
   bool cancelled_ = false;
   bool statusOpen_ = false;

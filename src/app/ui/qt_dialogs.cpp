@@ -5,6 +5,7 @@
 
 #include "app/ui/input_query.h"
 #include "app/ui/msg_box.h"
+#include "app/ui/resize_form.h"
 #include "app/ui/scroll_value_dlg.h"
 #include "app/ui/status_form.h"
 #include "app/ui/value_dlg.h"
@@ -69,6 +70,10 @@ int32_t TQtDialogs::ShowValueDialog(int mode, int32_t initial, int helpContext) 
 int32_t TQtDialogs::ShowScrollValueDialog(const std::string& title, const std::string& lowLabel,
                                           const std::string& highLabel, const TScrollValueSetup& setup) {
   return QtShowScrollValueDialog(title, lowLabel, highLabel, setup, QApplication::activeWindow());
+}
+
+TResizeResult TQtDialogs::ShowResizeDialog(const TResizeRequest& request) {
+  return QtShowResizeDialog(request, TvoMessageForm::HelpHandler, QApplication::activeWindow());
 }
 
 }  // namespace kelvra

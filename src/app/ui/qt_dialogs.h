@@ -30,6 +30,7 @@ class TQtDialogs : public IDialogs {
   int32_t ShowValueDialog(int mode, int32_t initial, int helpContext) override;
   int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                                 const TScrollValueSetup& setup) override;
+  TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
 
   TStatusForm* StatusForm() const { return status_.get(); }
 
