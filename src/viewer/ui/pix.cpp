@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 
 #include <algorithm>
@@ -174,7 +175,30 @@ void TPix::paintEvent(QPaintEvent* event) {
   painting_ = true;
   QPainter painter(this);
   for (const QRect& r : event->region()) PaintRect(painter, r);
+  if (marquee_) {
+    // Black dashes over white show on any picture, as the inverted outline did.
+    painter.setClipRegion(event->region());
+    const QRect m = marquee_->normalized().adjusted(0, 0, -1, -1);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(m);
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.drawRect(m);
+  }
   painting_ = false;
+}
+
+void TPix::SetMarquee(std::optional<QRect> marquee) {
+  if (marquee == marquee_) return;
+  // Only the outlines' neighbourhood is repainted.
+  const auto outline = [](const QRect& r) {
+    const QRect n = r.normalized().adjusted(-1, -1, 1, 1);
+    return QRegion(n).subtracted(QRegion(n.adjusted(3, 3, -3, -3)));
+  };
+  QRegion dirty;
+  if (marquee_) dirty += outline(*marquee_);
+  if (marquee) dirty += outline(*marquee);
+  marquee_ = marquee;
+  update(dirty);
 }
 
 void TPix::PaintRect(QPainter& painter, const QRect& clip) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "imaging/bitmap.h"
 
@@ -51,6 +52,11 @@ class TPix : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The marquee drawn over the picture (control coordinates, corners as dragged);
+  // nothing clears it.
+  void SetMarquee(std::optional<QRect> marquee);
+  const std::optional<QRect>& Marquee() const { return marquee_; }
+
   // Paints the part of the control inside clip (control coordinates) and nothing else;
   // the paint event calls it for each exposed rectangle.
   void PaintRect(QPainter& painter, const QRect& clip);
@@ -78,6 +84,7 @@ class TPix : public QWidget {
   QImage display_;
   uint64_t displayGeneration_ = 0;
   QImage scratch_;
+  std::optional<QRect> marquee_;
 };
 
 }  // namespace kelvra

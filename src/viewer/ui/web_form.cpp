@@ -1,6 +1,7 @@
 #include "viewer/ui/web_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPen>
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "imaging/bitmap.h"
 #include "platform/app_info.h"
@@ -34,6 +37,7 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "viewer/ui/pix.h"
+#include "viewer/ui/scroll_box.h"
 #include "viewer/window_placement.h"
 
 namespace kelvra {
@@ -47,14 +51,24 @@ constexpr int kSmallIcon = 18;
 // Windows colour values are 0x00BBGGRR.
 QColor FromWindowsColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// A tool-bar picture for commands the style has no icon for: a glyph on a tinted tile.
-QIcon GlyphIcon(const QString& glyph, const QColor& tint) {
+// An icon drawn at the sizes the bars use.
+QIcon DrawnIcon(const std::function<void(QPainter&, int size)>& draw) {
   QIcon icon;
   for (int size : {16, 24, 32}) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    draw(p, size);
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+// A tool-bar picture for commands the style has no icon for: a glyph on a tinted tile.
+QIcon GlyphIcon(const QString& glyph, const QColor& tint) {
+  return DrawnIcon([&](QPainter& p, int size) {
     QLinearGradient g(0, 0, 0, size);
     g.setColorAt(0, tint.lighter(135));
     g.setColorAt(1, tint.darker(115));
@@ -69,10 +83,33 @@ QIcon GlyphIcon(const QString& glyph, const QColor& tint) {
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-    p.end();
-    icon.addPixmap(pm);
-  }
-  return icon;
+  });
+}
+
+// The mouse tools' pictures, drawn: 0 hand (four arrows), 1 marquee, 2 magnifier.
+QIcon MouseToolIcon(int kind) {
+  return DrawnIcon([kind](QPainter& p, int size) {
+    const qreal u = size / 16.0;
+    p.setPen(QPen(QColor(40, 40, 40), 1.4 * u, Qt::SolidLine, Qt::RoundCap));
+    if (kind == 0) {
+      p.drawLine(QPointF(8 * u, 2 * u), QPointF(8 * u, 14 * u));
+      p.drawLine(QPointF(2 * u, 8 * u), QPointF(14 * u, 8 * u));
+      for (const QPointF& tip : {QPointF(8, 2), QPointF(8, 14), QPointF(2, 8), QPointF(14, 8)}) {
+        const QPointF d = QPointF(8, 8) - tip;
+        const QPointF side(d.y() / 6 * 2.5, -d.x() / 6 * 2.5), back = d / 6 * 2.5;
+        p.drawLine(tip * u, (tip + back + side) * u);
+        p.drawLine(tip * u, (tip + back - side) * u);
+      }
+    } else if (kind == 1) {
+      p.setPen(QPen(QColor(40, 40, 40), 1.2 * u, Qt::DashLine));
+      p.drawRect(QRectF(2.5 * u, 3.5 * u, 11 * u, 9 * u));
+    } else {
+      p.setBrush(QColor(200, 225, 255));
+      p.drawEllipse(QPointF(6.5 * u, 6.5 * u), 4.5 * u, 4.5 * u);
+      p.setPen(QPen(QColor(40, 40, 40), 2.4 * u, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(10 * u, 10 * u), QPointF(14 * u, 14 * u));
+    }
+  });
 }
 
 }  // namespace
@@ -162,6 +199,17 @@ void TWebForm::BuildBars() {
   bookmarks->setMenu(Menu("mnuBookmarks"));
   if (auto* b = qobject_cast<QToolButton*>(toolBar2_->widgetForAction(bookmarks)))
     b->setPopupMode(QToolButton::InstantPopup);
+  // Exactly one mouse tool is down.
+  auto* tools = new QActionGroup(toolBar2_);
+  int toolKind = 0;
+  for (const auto& [name, hint] : {std::pair{"btnHandTool", "Hand srolling tool"},
+                                   std::pair{"btnSelectTool", "Selection marquee tool"},
+                                   std::pair{"btnZoomTool", "Zoom tool"}}) {
+    QAction* a = menus_.AddToolButton(*toolBar2_, name, "", hint, MouseToolIcon(toolKind++), "");
+    a->setCheckable(true);
+    a->setEnabled(true);
+    tools->addAction(a);
+  }
   toolBar2_->setFixedHeight(toolBar2_->sizeHint().height());
   history_ = new QComboBox(panelHistory_);
   history_->setObjectName("History");
@@ -221,7 +269,7 @@ void TWebForm::BuildBars() {
   sideColumn->addStretch();
   row->addWidget(panelSide_);
 
-  scrollBox_ = new QScrollArea(central);
+  scrollBox_ = new TScrollBox(central);
   scrollBox_->setObjectName("ScrollBox");
   scrollBox_->setAlignment(Qt::AlignCenter);
   scrollBox_->setFrameShape(QFrame::StyledPanel);
@@ -380,9 +428,14 @@ void TWebForm::LayoutPathBox() {
   history_->setGeometry(x, 3, std::max(64, right - x), barH - 2);
 }
 
+QScrollArea* TWebForm::ScrollBox() const { return scrollBox_; }
+
 bool TWebForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panelHistory_ && event->type() == QEvent::Resize) LayoutPathBox();
-  if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize && settings_.FitToWindow) ChangeView();
+  if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize) {
+    if (settings_.FitToWindow) ChangeView();
+    else TrimScrollBox();
+  }
   if ((watched == sky95_ || watched == scrollBox_->viewport()) && PictureMouseEvent(event)) return true;
   if (watched == history_->lineEdit()) {
     switch (event->type()) {

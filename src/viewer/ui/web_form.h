@@ -9,10 +9,12 @@
 #include <map>
 #include <string>
 
+#include "enhance/tone_tables.h"
 #include "imaging/imglib/imglib.h"
 #include "platform/qt/menu_builder.h"
 #include "viewer/bookmarks.h"
 #include "viewer/picture_loader.h"
+#include "viewer/selection.h"
 #include "viewer/vcontrols8900.h"
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_menus.h"
@@ -30,6 +32,7 @@ class QToolButton;
 namespace kelvra {
 
 class TPix;
+class TScrollBox;
 
 class TWebForm : public QMainWindow {
   Q_OBJECT
@@ -131,12 +134,40 @@ class TWebForm : public QMainWindow {
   bool AspectResize = false;
   void mnuAspectClick(int32_t tag, bool resize);
   void ResetAutoViewOptions();
+  // "&Gamma": the view gamma, applied now and after every later open.
+  void mnuViewGammaClick();
+  // The window's channel tables, shared by the tone operations.
+  TToneMaps ToneMaps{};
   // "Adjust window": the window sized to the picture control and the visible bars.
   void mnuOptimizeWindowClick();
+  // "Custom Viewport": the window sized so the viewing area has the chosen size.
+  void mnuAdjustViewportClick();
   // The window's outer size set at its place, moved onto the screen (autoSize) or centred.
   void SetWindowSize(TViewSize outer, bool autoSize, bool autoCenter);
   TViewChrome Chrome() const;
   TWindowLimits Limits() const;
+
+  // ---- Mouse tools and the selection ----
+  enum class TMouseTool { Hand, Select, Zoom };
+  TMouseTool MouseTool() const { return mouseTool_; }
+  // Puts the tool's button down; the hand tool clears the marquee.
+  void SelectMouseTool(TMouseTool tool);
+  // The buttons' own clicks.
+  void chkHandToolClick();
+  void chkSelectToolClick();
+  void btnZoomToolClick();
+  // A click of the zoom tool at a point of the picture control.
+  void Sky95Click(TViewPoint point);
+  void mnuZoomRegionClick();
+  // The marquee command; selectAll takes the whole picture without asking.
+  void mnuRegion1Click(bool selectAll = false);
+  bool MarqueeShown = false;
+  TSelection MarqueeRect;     // control coordinates
+  TSelection SelectionRect;   // picture coordinates
+  TSelection LastSelection;
+  TViewRect LastZoomRegion;
+  // The selection shown as the marquee (DisplaySelection).
+  void ShowSelection();
 
   // ---- Bookmarks ----
   TBookmarks Bookmarks;
@@ -175,7 +206,7 @@ class TWebForm : public QMainWindow {
   TOpenOptions OpenOptions() const;
 
   TPix* Sky95() const { return sky95_; }
-  QScrollArea* ScrollBox() const { return scrollBox_; }
+  QScrollArea* ScrollBox() const;
   QWidget* PanelTool() const { return panelTool_; }
   QWidget* PanelHistory() const { return panelHistory_; }
   QWidget* PanelSide() const { return panelSide_; }
@@ -227,7 +258,7 @@ class TWebForm : public QMainWindow {
   TMenuSet menus_;
 
   TPix* sky95_ = nullptr;
-  QScrollArea* scrollBox_ = nullptr;
+  TScrollBox* scrollBox_ = nullptr;
   QWidget* panelTool_ = nullptr;
   QWidget* panelHistory_ = nullptr;
   QWidget* panelSide_ = nullptr;
@@ -252,6 +283,17 @@ class TWebForm : public QMainWindow {
   TFullScreen fullScreen_;
   TViewPoint dragStart_;
   bool dragging_ = false;
+  TMouseTool mouseTool_ = TMouseTool::Hand;
+  bool marqueeDragging_ = false;
+  TViewPoint marqueeStart_;
+  TSelection draggedMarquee_;
+  bool zoomToolZoomed_ = false;
+  bool skipNextResize_ = false;  // the first resize after an open
+  TSelectionView SelectionView() const;
+  // The scroll positions of the scroll box, within their ranges.
+  void ScrollTo(TViewPoint position);
+  void UpdateToolCursor();
+  void TrimScrollBox();
 };
 
 }  // namespace kelvra

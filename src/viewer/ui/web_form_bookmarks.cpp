@@ -5,7 +5,11 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
 #include <QMenu>
 #include <QThread>
 #include <QUrl>
@@ -15,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/trash.h"
+#include "viewer/picture_texts.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -76,9 +81,25 @@ void TWebForm::UpdateHistory(bool /*fromOpen*/) {
 }
 
 void TWebForm::UpdateHistoryEdit() {
-  Item("mnufname")->setText(".");
+  QAction* fileItem = Item("mnufname");
+  fileItem->setText(".");
   if (const auto current = Bookmarks.Current())
     history_->lineEdit()->setText(QString::fromStdString(*current));
+  // Only full screen with its menus shows the file in the menu bar.
+  if (!fullScreen_.Active || !settings_.MaxFullScreen || !settings_.MaxFullScreenMenu) return;
+  const QFontMetrics menuFont(menuBar()->font());
+  static const int captionsWidth =
+      menuFont.horizontalAdvance(" | File || Edit || View || Image || Lab || Enhance || Tools || Help || .");
+  static const int averageChar = std::max(1, menuFont.horizontalAdvance("wxwxwxwxwx") / 10);
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = s ? s->geometry().width() : width();
+  const std::string sizeText = ReducedDecode ? ReducedSizeText(FileWidth, FileHeight, PictureDepth, ReductionFactor)
+                                             : SizeText(PictureWidth, PictureHeight, PictureDepth);
+  const std::string caption = FullScreenFileCaption(
+      (screenWidth - captionsWidth) / averageChar, CurrentFile == "Untitled", {PictureWidth, PictureHeight},
+      history_->lineEdit()->text().toStdString(), sizeText, Bookmarks.BookmarkIndex, Bookmarks.Count(), settings_.FitToWindow);
+  // A file name's "&" is shown, not taken for a mnemonic.
+  fileItem->setText(QString::fromStdString(caption).replace("&", "&&"));
 }
 
 void TWebForm::HistoryControls() {

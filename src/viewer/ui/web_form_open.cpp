@@ -3,24 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStyle>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QUrl>
@@ -30,12 +26,14 @@
 
 #include "platform/atomic_file.h"
 #include "platform/desktop.h"
+#include "enhance/tone_tables.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/text_decode.h"
 #include "viewer/picture_texts.h"
 #include "viewer/rtf_text.h"
 #include "viewer/ui/pix.h"
+#include "viewer/ui/scroll_box.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -314,9 +312,17 @@ bool TWebForm::OpenImage() {
   sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
   ZoomPercent = 100;
   // With "window follows the picture" on and fit mode off, the window takes the picture's size.
-  if (settings_.AutoSize && !settings_.FitToWindow && !InFullScreen())
+  if (settings_.AutoSize && !settings_.FitToWindow && !InFullScreen()) {
+    skipNextResize_ = true;
     SetWindowSize(FollowPictureSize({sky95_->Bitmap().Width(), sky95_->Bitmap().Height()}, Chrome(), Limits(), false),
                   true, settings_.AutoCenter);
+  }
+  // The view gamma follows the user from picture to picture; it is not an edit.
+  if (settings_.ViewGamma != 100) DoGamma(sky95_->Bitmap(), settings_.ViewGamma, ToneMaps);
+  // A new picture starts without a marquee; the last selection is kept for the marquee command.
+  MarqueeShown = false;
+  zoomToolZoomed_ = false;
+  sky95_->SetMarquee(std::nullopt);
   WorkingBitmapChanged();
   scrollBox_->horizontalScrollBar()->setValue(0);
   scrollBox_->verticalScrollBar()->setValue(0);
@@ -462,38 +468,25 @@ void TWebForm::mnuScaleJPEGClick() {
 }
 
 void TWebForm::mnuNewClick() {
-  QDialog dialog(this);
-  dialog.setObjectName("NewImage");
-  dialog.setWindowTitle("New Image");
-  auto* form = new QFormLayout(&dialog);
   const QSize screenSize = screen() ? screen()->geometry().size() : QSize(1920, 1080);
-  auto* w = new QSpinBox(&dialog);
-  w->setObjectName("NewWidth");
-  w->setRange(16, std::max(16, screenSize.width()));
-  w->setValue(std::min(640, w->maximum()));
-  auto* h = new QSpinBox(&dialog);
-  h->setObjectName("NewHeight");
-  h->setRange(16, std::max(16, screenSize.height()));
-  h->setValue(std::min(480, h->maximum()));
-  QColor colour = Qt::white;
-  auto* pick = new QPushButton("Color...", &dialog);
-  pick->setObjectName("NewColor");
-  connect(pick, &QPushButton::clicked, &dialog, [&] {
-    const QColor c = QColorDialog::getColor(colour, &dialog, "Color");
-    if (c.isValid()) colour = c;
-  });
-  form->addRow("Width", w);
-  form->addRow("Height", h);
-  form->addRow("Background", pick);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return;
+  TResizeRequest request;
+  request.Kind = rkFill;
+  request.Title = "New Image";
+  request.BitDepth = kResizeColorPanel;
+  request.MaxWidth = std::max(16, screenSize.width());
+  request.MaxHeight = std::max(16, screenSize.height());
+  request.Width = std::min(640, request.MaxWidth);
+  request.Height = std::min(480, request.MaxHeight);
+  request.FillColor = 0x00FFFFFF;
+  const TResizeResult r = ShowResizeDialog(request);
+  if (r.Cancelled() || r.Width <= 15 || r.Height <= 15) return;
+  // Windows colour values are 0x00BBGGRR.
+  const uint32_t fill = static_cast<uint32_t>(r.FillColor);
+  const QColor colour(fill & 0xFF, (fill >> 8) & 0xFF, (fill >> 16) & 0xFF);
   if (!AskDiscard()) return;
   TBitmap& b = sky95_->Bitmap();
   b.SetPixelFormat(pf24bit);
-  b.SetSize(w->value(), h->value());
+  b.SetSize(std::min(r.Width, request.MaxWidth), std::min(r.Height, request.MaxHeight));
   for (int y = 0; y < b.Height(); ++y) {
     uint8_t* row = b.ScanLine(y);
     for (int x = 0; x < b.Width(); ++x) {

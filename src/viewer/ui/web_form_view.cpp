@@ -8,6 +8,10 @@
 #include <QToolBar>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QCursor>
 #include <QScreen>
 #include <QStatusBar>
 #include <QWheelEvent>
@@ -16,12 +20,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "viewer/ui/pix.h"
+#include "viewer/ui/scroll_box.h"
 #include "viewer/ui/web_form.h"
 #include "viewer/view_geometry.h"
 
@@ -49,6 +57,27 @@ int32_t TableKey(const QKeyEvent& e) {
     case Qt::Key_F6: return vkF6;
     default: return 0;
   }
+}
+
+// The zoom tool's cursor: a magnifier with its hot spot in the lens.
+QCursor ZoomCursor() {
+  static const QCursor cursor = [] {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 4));
+    p.drawEllipse(QPointF(12, 12), 8, 8);
+    p.drawLine(QPointF(18, 18), QPointF(28, 28));
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QPointF(12, 12), 8, 8);
+    p.drawLine(QPointF(18, 18), QPointF(28, 28));
+    p.drawLine(QPointF(8, 12), QPointF(16, 12));
+    p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    p.end();
+    return QCursor(pm, 12, 12);
+  }();
+  return cursor;
 }
 
 }  // namespace
@@ -83,6 +112,8 @@ void TWebForm::ConnectViewCommands() {
   connect(Item("mnuOptimizeWindow"), &QAction::triggered, this, [this] { mnuOptimizeWindowClick(); });
   connect(Item("mnuFullScrn"), &QAction::triggered, this, [this] { mnuFullScrnClick(); });
   for (const char* name : {"mnuFitWindow1", "mnuZoom1"}) Item(name)->setEnabled(true);
+  connect(Item("mnuViewGamma"), &QAction::triggered, this, [this] { mnuViewGammaClick(); });
+  connect(Item("mnuAdjustViewport"), &QAction::triggered, this, [this] { mnuAdjustViewportClick(); });
   connect(Item("mnuFitWindow1"), &QAction::triggered, this, [this] { mnuFitWindowClick(); });
   connect(Item("mnuZoom1"), &QAction::triggered, this, [this] { mnuZoomClick(); });
   connect(btnZoomUp_, &QToolButton::clicked, this, [this] { ApplyZoom(ZoomIn(ZoomPercent)); });
@@ -100,6 +131,161 @@ void TWebForm::ConnectViewCommands() {
   for (QWidget* w : {static_cast<QWidget*>(btnZoomDn_), static_cast<QWidget*>(btnZoomUp_),
                      static_cast<QWidget*>(zoomBar_)})
     w->setEnabled(true);
+
+  connect(Item("btnHandTool"), &QAction::triggered, this, [this] { chkHandToolClick(); });
+  connect(Item("btnSelectTool"), &QAction::triggered, this, [this] { chkSelectToolClick(); });
+  connect(Item("btnZoomTool"), &QAction::triggered, this, [this] { btnZoomToolClick(); });
+  connect(Item("mnuZoomRegion"), &QAction::triggered, this, [this] { mnuZoomRegionClick(); });
+  connect(Item("mnuRegion1"), &QAction::triggered, this, [this] { mnuRegion1Click(); });
+  connect(Item("mnuSelectall"), &QAction::triggered, this, [this] { mnuRegion1Click(true); });
+  SelectMouseTool(TMouseTool::Hand);
+}
+
+TSelectionView TWebForm::SelectionView() const {
+  return {settings_.FitToWindow, {sky95_->width(), sky95_->height()}, {sky95_->Bitmap().Width(), sky95_->Bitmap().Height()},
+          ZoomPercent};
+}
+
+void TWebForm::ScrollTo(TViewPoint position) {
+  scrollBox_->horizontalScrollBar()->setValue(std::max(position.X, 0));
+  scrollBox_->verticalScrollBar()->setValue(std::max(position.Y, 0));
+}
+
+void TWebForm::UpdateToolCursor() {
+  switch (mouseTool_) {
+    case TMouseTool::Select: sky95_->setCursor(Qt::CrossCursor); break;
+    case TMouseTool::Zoom: sky95_->setCursor(ZoomCursor()); break;
+    case TMouseTool::Hand: {
+      const QSize v = scrollBox_->viewport()->size();
+      const bool handScrollable = !settings_.FitToWindow && (sky95_->width() > v.width() || sky95_->height() > v.height());
+      sky95_->setCursor(handScrollable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+      break;
+    }
+  }
+}
+
+void TWebForm::SelectMouseTool(TMouseTool tool) {
+  mouseTool_ = tool;
+  const char* name = tool == TMouseTool::Hand ? "btnHandTool" : tool == TMouseTool::Select ? "btnSelectTool" : "btnZoomTool";
+  Item(name)->setChecked(true);
+  marqueeDragging_ = false;
+  if (tool == TMouseTool::Hand) {
+    // The hand tool clears any marquee.
+    MarqueeShown = false;
+    sky95_->SetMarquee(std::nullopt);
+  }
+  UpdateToolCursor();
+}
+
+void TWebForm::chkHandToolClick() { SelectMouseTool(TMouseTool::Hand); }
+
+void TWebForm::chkSelectToolClick() { SelectMouseTool(TMouseTool::Select); }
+
+void TWebForm::btnZoomToolClick() {
+  SelectMouseTool(TMouseTool::Zoom);
+  // In zoom mode the zoom tool goes back to the whole picture first.
+  if (PictureShown && CurrentFile != "Untitled" && !settings_.FitToWindow && !mediaPlaying_) {
+    settings_.FitToWindow = true;
+    zoomToolZoomed_ = false;
+    ChangeView();
+    UpdateCheckMarks();
+    UpdateToolCursor();
+  }
+}
+
+void TWebForm::ShowSelection() {
+  MarqueeRect = DisplaySelection(SelectionRect, SelectionView());
+  MarqueeShown = true;
+  sky95_->SetMarquee(QRect(QPoint(MarqueeRect.Left, MarqueeRect.Top), QSize(MarqueeRect.Width(), MarqueeRect.Height())));
+}
+
+void TWebForm::mnuRegion1Click(bool selectAll) {
+  const bool wasShown = MarqueeShown;
+  const TSelection previous = SelectionRect;
+  const bool selectToolWasOn = mouseTool_ == TMouseTool::Select;
+  SelectMouseTool(TMouseTool::Hand);
+  const TViewSize picture{sky95_->Bitmap().Width(), sky95_->Bitmap().Height()};
+  if (picture.Width <= 0 || picture.Height <= 0) return;
+  const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+  TSelection s = MarqueeCommandStart(LastSelection, wasShown, shift || selectAll, picture);
+  if (!selectAll) {
+    TResizeRequest request;
+    request.Kind = rkSelection;
+    request.Title = "Adjust Selection";
+    request.X = s.Left;
+    request.Y = s.Top;
+    request.Width = s.Width();
+    request.Height = s.Height();
+    request.BitDepth = sky95_->Bitmap().Store().BitsPerPixel;
+    request.MaxWidth = picture.Width;
+    request.MaxHeight = picture.Height;
+    const TResizeResult r = ShowResizeDialog(request);
+    if (r.Width == -1) {
+      // Cancel: the previous selection comes back while it still fits.
+      if (selectToolWasOn && wasShown && previous.Right <= picture.Width && previous.Bottom <= picture.Height) {
+        SelectMouseTool(TMouseTool::Select);
+        SelectionRect = previous;
+        ShowSelection();
+      }
+      return;
+    }
+    s = {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
+  }
+  SelectionRect = s;
+  LastSelection = s;
+  SelectMouseTool(TMouseTool::Select);
+  ShowSelection();
+}
+
+void TWebForm::Sky95Click(TViewPoint point) {
+  if (mouseTool_ != TMouseTool::Zoom || mediaPlaying_) return;
+  const TViewSize picture{sky95_->Bitmap().Width(), sky95_->Bitmap().Height()};
+  if (picture.Width <= 0 || picture.Height <= 0) return;
+  if (!settings_.FitToWindow) {
+    // A click after a zoom-tool zoom returns to the whole picture.
+    if (!zoomToolZoomed_) return;
+    zoomToolZoomed_ = false;
+    settings_.FitToWindow = true;
+    MarqueeShown = false;
+    sky95_->SetMarquee(std::nullopt);
+    ChangeView();
+    UpdateCheckMarks();
+    UpdateToolCursor();
+    return;
+  }
+  std::optional<TViewRect> marquee;
+  if (MarqueeShown)
+    marquee = TViewRect{MarqueeRect.Left, MarqueeRect.Top, MarqueeRect.Width(), MarqueeRect.Height()};
+  const QSize area = scrollBox_->contentsRect().size();
+  const TZoomTarget t = ZoomToolClick(point, marquee, {sky95_->width(), sky95_->height()}, picture,
+                                      sky95_->Bitmap().Store().BitsPerPixel, {area.width(), area.height()});
+  ApplyZoom(t.Zoom);
+  ScrollTo(t.Scroll);
+  if (t.ZoomedIn) {
+    LastZoomRegion = t.Region;
+    zoomToolZoomed_ = true;
+    SelectMouseTool(TMouseTool::Zoom);
+  }
+}
+
+void TWebForm::mnuZoomRegionClick() {
+  const TViewSize picture{sky95_->Bitmap().Width(), sky95_->Bitmap().Height()};
+  TViewRect region;
+  if (MarqueeShown) {
+    const TSelection s = NormalizeSelection(SelectionRect);
+    region = {s.Left, s.Top, s.Width(), s.Height()};
+  } else if (RegionReusable(LastZoomRegion, picture)) {
+    region = LastZoomRegion;
+  } else {
+    mnuRegion1Click();
+    return;
+  }
+  if (!settings_.FitToWindow && ZoomPercent >= kMaxZoom) return;
+  const QSize area = scrollBox_->contentsRect().size();
+  const TZoomTarget t = ZoomToRegion(region, picture, sky95_->Bitmap().Store().BitsPerPixel, {area.width(), area.height()});
+  LastZoomRegion = t.Region;
+  ApplyZoom(t.Zoom);
+  ScrollTo(t.Scroll);
 }
 
 void TWebForm::ChangeView() {
@@ -107,22 +293,19 @@ void TWebForm::ChangeView() {
   const TViewSize picture{b.Width(), b.Height()};
   sky95_->SuspendPaint();
   if (settings_.FitToWindow) {
+    scrollBox_->SetTrim({});
     scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QSize v = scrollBox_->viewport()->size();
     const TViewRect r = ResizeImageRect(picture, {v.width(), v.height()}, settings_.Upsampling, false);
     sky95_->resize(std::max(1, r.Width), std::max(1, r.Height));
-    sky95_->setCursor(Qt::ArrowCursor);
     statusPanels_[1]->setText("Fit");
   } else {
     scrollBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const TViewSize size = AutoZoomSize(picture, ZoomPercent);
     sky95_->resize(std::max(1, size.Width), std::max(1, size.Height));
-    const QSize v = scrollBox_->viewport()->size();
-    // The hand tool can drag a picture larger than the viewing area.
-    const bool handScrollable = size.Width > v.width() || size.Height > v.height();
-    sky95_->setCursor(handScrollable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    TrimScrollBox();
     statusPanels_[1]->setText(QString::fromStdString(ZoomStatusText(false, ZoomPercent)));
   }
   zoomBar_->blockSignals(true);
@@ -130,11 +313,23 @@ void TWebForm::ChangeView() {
   zoomBar_->blockSignals(false);
   Item("mnuFitWindow1")->setChecked(settings_.FitToWindow);
   Item("mnuZoom1")->setEnabled(!settings_.FitToWindow);
+  UpdateToolCursor();
+  // The selection stays where it was on the picture.
+  if (MarqueeShown) ShowSelection();
   sky95_->ResumePaint();
+}
+
+void TWebForm::TrimScrollBox() {
+  // From 200 % on only whole magnified pixels show: the shown part is trimmed to a
+  // multiple of the factor, the remainder left empty at the left and top.
+  const int f = settings_.FitToWindow ? 1 : ZoomPercent / 100;
+  const QSize full = scrollBox_->viewport()->size().grownBy(scrollBox_->Trim());
+  scrollBox_->SetTrim(f >= 2 ? QMargins(full.width() % f, full.height() % f, 0, 0) : QMargins());
 }
 
 void TWebForm::ApplyZoom(int32_t zoom) {
   zoom = ClampZoom(zoom);
+  SelectMouseTool(TMouseTool::Hand);
   QScrollBar* h = scrollBox_->horizontalScrollBar();
   QScrollBar* v = scrollBox_->verticalScrollBar();
   const TViewPoint oldPos{h->value(), v->value()};
@@ -147,9 +342,12 @@ void TWebForm::ApplyZoom(int32_t zoom) {
                                            {visible.width(), visible.height()}, zoom);
   h->setValue(pos.X);
   v->setValue(pos.Y);
+  UpdateToolCursor();
 }
 
 void TWebForm::mnuFitWindowClick() {
+  if (!mediaPlaying_) SelectMouseTool(TMouseTool::Hand);
+  zoomToolZoomed_ = false;
   settings_.FitToWindow = !settings_.FitToWindow;
   if (settings_.FitToWindow) {
     ChangeView();
@@ -157,6 +355,9 @@ void TWebForm::mnuFitWindowClick() {
     ApplyZoom(100);
   }
   UpdateCheckMarks();
+  UpdateHistoryEdit();
+  // Leaving fit mode by the command readies the zoom tool again.
+  if (!settings_.FitToWindow && !mediaPlaying_) SelectMouseTool(TMouseTool::Zoom);
 }
 
 void TWebForm::mnuZoomClick() {
@@ -176,25 +377,79 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
         if (settings_.WheelButton == 3) mnuFitWindowClick();
         return settings_.WheelButton == 1 || settings_.WheelButton == 3;
       }
-      if (e->button() != Qt::LeftButton || settings_.FitToWindow) return false;
+      if (e->button() != Qt::LeftButton) return false;
       const QPoint p = sky95_->mapFromGlobal(e->globalPosition().toPoint());
-      dragStart_ = SnapToZoomGrid({p.x(), p.y()}, ZoomPercent, sky95_->Bitmap().Store().BitsPerPixel);
+      const int bits = sky95_->Bitmap().Store().BitsPerPixel;
+      if (mouseTool_ != TMouseTool::Hand) {
+        if (!sky95_->rect().contains(p) || sky95_->Bitmap().Empty()) return false;
+        // A new marquee: the old one goes, the start snaps to whole magnified pixels.
+        sky95_->SetMarquee(std::nullopt);
+        marqueeStart_ = SnapToZoomGrid({p.x(), p.y()}, settings_.FitToWindow ? 100 : ZoomPercent, bits);
+        draggedMarquee_ = {marqueeStart_.X, marqueeStart_.Y, marqueeStart_.X, marqueeStart_.Y};
+        marqueeDragging_ = true;
+        return true;
+      }
+      if (settings_.FitToWindow) return false;
+      dragStart_ = SnapToZoomGrid({p.x(), p.y()}, ZoomPercent, bits);
       dragging_ = true;
+      sky95_->setCursor(Qt::ClosedHandCursor);
       return true;
     }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return false;
+      if (!(e->buttons() & Qt::LeftButton)) return false;
       const QPoint p = sky95_->mapFromGlobal(e->globalPosition().toPoint());
+      if (marqueeDragging_) {
+        // Kept on the control: a marquee never reaches past the picture.
+        const QPoint inside(std::min(p.x(), sky95_->width()), std::min(p.y(), sky95_->height()));
+        const TViewPoint end = SnapMarqueePoint({inside.x(), inside.y()}, settings_.FitToWindow ? 100 : ZoomPercent,
+                                                sky95_->Bitmap().Store().BitsPerPixel);
+        draggedMarquee_.Right = end.X;
+        draggedMarquee_.Bottom = end.Y;
+        const TSelection n = NormalizeSelection(draggedMarquee_);
+        sky95_->SetMarquee(QRect(QPoint(n.Left, n.Top), QSize(n.Width(), n.Height())));
+        return true;
+      }
+      if (!dragging_) return false;
       const THandDrag d = HandDragMove(dragStart_, {p.x(), p.y()}, {sky95_->x(), sky95_->y()});
       dragStart_ = d.Start;
       scrollBox_->verticalScrollBar()->setValue(d.Scroll.Y);
       scrollBox_->horizontalScrollBar()->setValue(d.Scroll.X);
       return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::LeftButton) return marqueeDragging_ || dragging_;
+      if (marqueeDragging_) {
+        marqueeDragging_ = false;
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
+        const TMarqueeDone done = MarqueeMouseUp(draggedMarquee_, ctrl, MarqueeRect, LastSelection, SelectionView());
+        if (done.Kept) {
+          MarqueeRect = done.Marquee;
+          SelectionRect = done.Selection;
+          LastSelection = done.Selection;
+          MarqueeShown = true;
+          if (done.Moved) ShowSelection();
+          else sky95_->SetMarquee(QRect(QPoint(MarqueeRect.Left, MarqueeRect.Top),
+                                        QSize(MarqueeRect.Width(), MarqueeRect.Height())));
+        } else {
+          MarqueeShown = false;
+          sky95_->SetMarquee(std::nullopt);
+        }
+        if (mouseTool_ == TMouseTool::Zoom) Sky95Click({marqueeStart_.X, marqueeStart_.Y});
+        return true;
+      }
       if (!dragging_) return false;
       dragging_ = false;
+      UpdateToolCursor();
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      // The explorer shows a moment later, so the click's own work finishes first.
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+      QTimer::singleShot(333, this, [this] {
+        if (QAction* a = Item("mnuExplore"); a && a->isEnabled()) a->trigger();
+      });
       return true;
     case QEvent::Wheel: {
       // With wheel navigation on, the wheel steps through the bookmarks.
@@ -212,6 +467,9 @@ void TWebForm::mnuFullScrnClick() {
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
   hide();
+  SelectMouseTool(TMouseTool::Hand);
+  sky95_->SetStretch(true);
+  ScrollTo({0, 0});
   if (!fullScreen_.Active) {
     const QRect g = geometry();
     const TViewRect r = fullScreen_.Enter({g.left(), g.top(), g.width(), g.height()}, {screenSize.width(), screenSize.height()});
@@ -234,6 +492,8 @@ void TWebForm::mnuFullScrnClick() {
   Item("mnuFullScrn")->setText(fullScreen_.Caption());
   show();
   ChangeView();
+  UpdateHistoryEdit();
+  if (settings_.FitToWindow) SelectMouseTool(TMouseTool::Zoom);
 }
 
 TViewChrome TWebForm::Chrome() const {
@@ -303,6 +563,28 @@ void TWebForm::ResetAutoViewOptions() {
     Item(name)->setChecked(std::string_view(name) == "mnuAspect1");
 }
 
+void TWebForm::mnuViewGammaClick() {
+  if (CurrentFile == "Untitled" || CurrentFile == "*") {
+    ResetAutoViewOptions();
+    ShowMsgBox("", "", "Image is not linked to a filename. Setting cancelled.", mtWarning, mbOK, kAutomaticDefault, 0);
+    return;
+  }
+  const int32_t value = ShowValueDialog(vdGamma, settings_.ViewGamma, 0);
+  Item("mnuViewGamma")->setChecked(settings_.ViewGamma != 100);  // a click toggled the tick
+  if (value == kValueCancelled) return;
+  settings_.ViewGamma = std::clamp(value, 50, 300);
+  Item("mnuViewGamma")->setData(settings_.ViewGamma);
+  Item("mnuViewGamma")->setChecked(settings_.ViewGamma != 100);
+  if (settings_.ViewGamma != 100 && DoGamma(sky95_->Bitmap(), settings_.ViewGamma, ToneMaps)) {
+    Modified = false;
+    WorkingBitmapChanged();
+  }
+  // A file is read again, so the gamma acts on a fresh copy and never piles up.
+  const std::string edit = history_->lineEdit()->text().toStdString();
+  std::error_code ec;
+  if (!edit.empty() && std::filesystem::is_regular_file(edit, ec)) mnuReloadClick();
+}
+
 void TWebForm::mnuAspectClick(int32_t tag, bool resize) {
   if (CurrentFile == "Untitled" || CurrentFile == "*") {
     ResetAutoViewOptions();
@@ -346,6 +628,48 @@ void TWebForm::mnuAspectClick(int32_t tag, bool resize) {
 void TWebForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   // The viewing area's own resize (event filter) re-fits the picture once the layout has run.
+  if (mediaPlaying_ || !isVisible()) return;
+  if (skipNextResize_) {
+    skipNextResize_ = false;
+    return;
+  }
+  // A normal, bordered window comes back inside the screen ("Extended Desktop" is never on).
+  if (isMaximized() || isMinimized() || isFullScreen() || fullScreen_.Active) return;
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  const QRect frame = frameGeometry();
+  const TViewRect kept = KeepOnScreen({frame.left() - area.left(), frame.top() - area.top(), frame.width(), frame.height()},
+                                      {area.width(), area.height()});
+  if (kept.Left != frame.left() - area.left() || kept.Top != frame.top() - area.top())
+    move(area.left() + kept.Left, area.top() + kept.Top);
+}
+
+void TWebForm::mnuAdjustViewportClick() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize screenSize = s ? s->availableGeometry().size() : QSize(1024, 768);
+  const TViewChrome chrome = Chrome();
+  const TViewSize largest = LargestViewport(chrome, {screenSize.width(), screenSize.height()});
+  const QSize now = scrollBox_->contentsRect().size();
+  TResizeRequest request;
+  request.Kind = rkAuto;  // "&Auto" offers the largest viewing area
+  request.Title = "Custom Viewport";
+  request.MaxWidth = std::max(1, largest.Width);
+  request.MaxHeight = std::max(1, largest.Height);
+  request.Width = std::clamp(now.width(), 1, request.MaxWidth);
+  request.Height = std::clamp(now.height(), 1, request.MaxHeight);
+  const TResizeResult r = ShowResizeDialog(request);
+  if (r.Cancelled() || r.Width <= 0 || r.Height <= 0) return;
+  const TViewSize asked{std::min(r.Width, request.MaxWidth), std::min(r.Height, request.MaxHeight)};
+  if (settings_.FitToWindow) {
+    settings_.FitToWindow = false;
+    ApplyZoom(ZoomPercent);
+    UpdateCheckMarks();
+  }
+  SetWindowSize(WindowSizeForViewport(asked, chrome), true, false);
+  // Bars that wrap at the new width can take height from the viewing area: grow by what is missing.
+  const int missing = asked.Height - scrollBox_->contentsRect().height();
+  if (missing > 0) resize(width(), height() + missing);
 }
 
 void TWebForm::keyPressEvent(QKeyEvent* event) {

@@ -433,3 +433,264 @@ TEST_F(ViewerOpenTest, KeyDSendsTheCurrentFileToTheTrash) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+// Presses at from, moves to to and lets go there, as a drag on the picture control.
+void Drag(TWebForm& form, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* pix = form.Sky95();
+  QMouseEvent press(QEvent::MouseButtonPress, from, pix->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(pix, &press);
+  if (to != from) {
+    QMouseEvent move(QEvent::MouseMove, to, pix->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(pix, &move);
+  }
+  QMouseEvent release(QEvent::MouseButtonRelease, to, pix->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, modifiers);
+  QApplication::sendEvent(pix, &release);
+}
+
+TViewPoint Scroll(const TWebForm& form) {
+  return {form.ScrollBox()->horizontalScrollBar()->value(), form.ScrollBox()->verticalScrollBar()->value()};
+}
+
+// The size dialog's Ok with these values.
+TResizeResult SizeAnswer(int32_t w, int32_t h, int32_t x = 0, int32_t y = 0) {
+  TResizeResult r;
+  r.X = x;
+  r.Y = y;
+  r.Width = w;
+  r.Height = h;
+  return r;
+}
+
+TViewSize Area(const TWebForm& form) {
+  const QSize a = form.ScrollBox()->contentsRect().size();
+  return {a.width(), a.height()};
+}
+
+TEST_F(ViewerOpenTest, ZoomToolZoomsToADraggedRegionAndClicksBack) {
+  SavePicture(dir / "big.bmp", 1600, 1200, 90);
+  settings.FitToWindow = true;
+  form->show();
+  Open("big.bmp");
+  form->btnZoomToolClick();
+  ASSERT_EQ(form->MouseTool(), TWebForm::TMouseTool::Zoom);
+  const QSize control = form->Sky95()->size();
+  // What a 100 x 80 marquee at 20,20 of the fitted picture asks for.
+  const TZoomTarget expected = ZoomToolClick({20, 20}, TViewRect{20, 20, 100, 80}, {control.width(), control.height()},
+                                             {1600, 1200}, 24, Area(*form));
+  ASSERT_GT(expected.Zoom, 100);
+  Drag(*form, {20, 20}, {120, 100});
+  EXPECT_FALSE(settings.FitToWindow);
+  EXPECT_EQ(form->ZoomPercent, expected.Zoom);
+  EXPECT_EQ(form->Sky95()->width(), 1600 * expected.Zoom / 100);
+  EXPECT_EQ(Scroll(*form), expected.Scroll);
+  EXPECT_EQ(form->LastZoomRegion, expected.Region);
+  EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Zoom);  // still ready for the click back
+  EXPECT_EQ(Panel(1), std::to_string(expected.Zoom) + "%");
+
+  Drag(*form, {50, 50}, {50, 50});  // a click: back to the whole picture
+  EXPECT_TRUE(settings.FitToWindow);
+  EXPECT_EQ(form->Sky95()->size(), control);
+  EXPECT_EQ(Panel(1), "Fit");
+
+  // A plain click: 100 % with the clicked point in the middle, and the hand tool to move on.
+  const TViewPoint picturePoint = ControlToPicture({200, 150}, {control.width(), control.height()}, {1600, 1200});
+  const TViewSize area = Area(*form);
+  Drag(*form, {200, 150}, {200, 150});
+  EXPECT_EQ(form->ZoomPercent, 100);
+  EXPECT_FALSE(settings.FitToWindow);
+  const TViewPoint at = Scroll(*form);
+  EXPECT_EQ(at.X, std::min(picturePoint.X - area.Width / 2, form->ScrollBox()->horizontalScrollBar()->maximum()));
+  EXPECT_EQ(at.Y, std::min(picturePoint.Y - area.Height / 2, form->ScrollBox()->verticalScrollBar()->maximum()));
+  EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Hand);
+
+  // At 300 % the viewing area shows whole magnified pixels only.
+  form->ApplyZoom(300);
+  QApplication::processEvents();  // the scroll bars come and go after the ranges change
+  for (int side : {form->ScrollBox()->viewport()->width(), form->ScrollBox()->viewport()->height()})
+    EXPECT_EQ(side % 3, 0) << side;
+  EXPECT_EQ(Scroll(*form).X % 3, 0);
+
+  // Choosing the zoom tool in zoom mode goes back to fit mode.
+  form->btnZoomToolClick();
+  EXPECT_TRUE(settings.FitToWindow);
+}
+
+TEST_F(ViewerOpenTest, SelectToolMarqueeAndZoomRegion) {
+  SavePicture(dir / "big.bmp", 1600, 1200, 90);
+  settings.FitToWindow = false;
+  form->show();
+  Open("big.bmp");
+  form->ApplyZoom(200);
+  form->chkSelectToolClick();
+  // At 200 % the corners snap to even screen pixels: 31,41 -> 30,40 and 231,141 -> 230,140.
+  Drag(*form, {31, 41}, {231, 141});
+  ASSERT_TRUE(form->MarqueeShown);
+  EXPECT_EQ(form->MarqueeRect, (TSelection{30, 40, 230, 140}));
+  EXPECT_EQ(form->SelectionRect, (TSelection{15, 20, 115, 70}));
+  EXPECT_EQ(form->LastSelection, form->SelectionRect);
+  ASSERT_TRUE(form->Sky95()->Marquee().has_value());
+  EXPECT_EQ(*form->Sky95()->Marquee(), QRect(30, 40, 200, 100));
+
+  // Too small a marquee is discarded.
+  Drag(*form, {300, 300}, {302, 360});
+  EXPECT_FALSE(form->MarqueeShown);
+  EXPECT_FALSE(form->Sky95()->Marquee().has_value());
+
+  // Zoom region zooms to the selection; without a marquee it zooms to the last region again.
+  Drag(*form, {30, 40}, {230, 140});
+  form->mnuZoomRegionClick();
+  const TZoomTarget expected = ZoomToRegion({15, 20, 100, 50}, {1600, 1200}, 24, Area(*form));
+  EXPECT_EQ(form->ZoomPercent, expected.Zoom);
+  EXPECT_EQ(Scroll(*form), expected.Scroll);
+  EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Hand);  // zooming takes the hand tool: the marquee goes
+  EXPECT_FALSE(form->MarqueeShown);
+  form->ApplyZoom(100);
+  form->mnuZoomRegionClick();
+  EXPECT_EQ(form->ZoomPercent, expected.Zoom);
+  EXPECT_TRUE(dialogs.RecordsOf(TDialogKind::Resize).empty());
+}
+
+TEST_F(ViewerOpenTest, MarqueeCommandAsksForTheSelection) {
+  SavePicture(dir / "big.bmp", 1600, 1200, 90);
+  form->show();
+  Open("big.bmp");
+  // No marquee and no region yet: Zoom region starts the marquee command.
+  dialogs.QueueResize(SizeAnswer(300, 200, 100, 50));
+  form->mnuZoomRegionClick();
+  const auto asked = dialogs.RecordsOf(TDialogKind::Resize);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].resize.Title, "Adjust Selection");
+  EXPECT_EQ(asked[0].resize.Kind, rkSelection);
+  EXPECT_EQ(asked[0].resize.Width, 1600);  // the whole picture when nothing was selected
+  EXPECT_EQ(asked[0].resize.MaxWidth, 1600);
+  EXPECT_EQ(asked[0].resize.MaxHeight, 1200);
+  EXPECT_EQ(form->SelectionRect, (TSelection{100, 50, 400, 250}));
+  EXPECT_TRUE(form->MarqueeShown);
+  EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Select);
+  EXPECT_EQ(form->MarqueeRect, (TSelection{100, 50, 400, 250}));  // 100 %
+
+  // Cancel brings the previous selection back; Select all takes the whole picture unasked.
+  dialogs.QueueResize(std::nullopt);
+  form->mnuRegion1Click();
+  EXPECT_EQ(form->SelectionRect, (TSelection{100, 50, 400, 250}));
+  EXPECT_TRUE(form->MarqueeShown);
+  form->mnuRegion1Click(true);
+  EXPECT_EQ(form->SelectionRect, (TSelection{0, 0, 1600, 1200}));
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Resize).size(), 2u);
+  form->chkHandToolClick();
+  EXPECT_FALSE(form->MarqueeShown);
+  EXPECT_FALSE(form->Sky95()->Marquee().has_value());
+}
+
+TEST_F(ViewerOpenTest, ViewGammaActsOnEveryOpenedPicture) {
+  Open("wide.bmp");  // shade 200
+  dialogs.QueueValue(200);
+  form->mnuViewGammaClick();
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().mode, vdGamma);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().initial, 100);
+  EXPECT_EQ(settings.ViewGamma, 200);
+  EXPECT_TRUE(form->Item("mnuViewGamma")->isChecked());
+  EXPECT_FALSE(form->Modified);
+  // Gamma 2 with the blend: 255 (200/255)^0.5 = 225.8 -> 226; 200 + (26 x 55) div 255 = 205.
+  // The reload reads the file again, so the gamma is applied once, not twice.
+  EXPECT_EQ(form->Sky95()->Bitmap().ScanLine(0)[0], 205);
+  SavePicture(dir / "grey.bmp", 8, 8, 100);
+  Open("grey.bmp");
+  // 255 (100/255)^0.5 = 159.7 -> 160; 100 + (60 x 155) div 255 = 136.
+  EXPECT_EQ(form->Sky95()->Bitmap().ScanLine(0)[0], 136);
+
+  dialogs.QueueValue(kValueCancelled);
+  form->mnuViewGammaClick();
+  EXPECT_EQ(settings.ViewGamma, 200);
+  EXPECT_TRUE(form->Item("mnuViewGamma")->isChecked());
+
+  dialogs.QueueValue(100);
+  form->mnuViewGammaClick();
+  EXPECT_FALSE(form->Item("mnuViewGamma")->isChecked());
+  EXPECT_EQ(form->Sky95()->Bitmap().ScanLine(0)[0], 100);
+
+  // A picture without a file refuses, and the view options go back to plain.
+  settings.ViewGamma = 150;
+  form->CurrentFile = "Untitled";
+  form->mnuViewGammaClick();
+  EXPECT_EQ(settings.ViewGamma, 100);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text, "Image is not linked to a filename. Setting cancelled.");
+}
+
+TEST_F(ViewerOpenTest, CustomViewportSizesTheViewingArea) {
+  settings.FitToWindow = true;
+  form->show();
+  Open("wide.bmp");
+  dialogs.QueueResize(SizeAnswer(420, 260));
+  form->mnuAdjustViewportClick();
+  const auto asked = dialogs.RecordsOf(TDialogKind::Resize);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].resize.Title, "Custom Viewport");
+  const QSize screen = form->screen()->availableGeometry().size();
+  EXPECT_LT(asked[0].resize.MaxWidth, screen.width());
+  EXPECT_LT(asked[0].resize.MaxHeight, screen.height());
+  EXPECT_FALSE(settings.FitToWindow);
+  EXPECT_EQ(form->ScrollBox()->contentsRect().size(), QSize(420, 260));
+
+  dialogs.QueueResize(std::nullopt);  // Cancel changes nothing
+  const QSize before = form->size();
+  form->mnuAdjustViewportClick();
+  EXPECT_EQ(form->size(), before);
+}
+
+TEST_F(ViewerOpenTest, FullScreenWithMenusShowsTheFileInTheMenuBar) {
+  settings.MaxFullScreen = true;
+  settings.MaxFullScreenMenu = true;
+  form->show();
+  Open("a.jpg");
+  Open("wide.bmp");
+  EXPECT_EQ(form->Item("mnufname")->text(), ".");
+  form->mnuFullScrnClick();
+  // The new entry went in front. The screen's room decides between the path and the name alone.
+  const std::string caption = form->Item("mnufname")->text().toStdString();
+  EXPECT_EQ(caption.rfind("1 of 2 ...", 0), 0u) << caption;
+  EXPECT_TRUE(caption.ends_with("wide.bmp 64x16(24)")) << caption;
+  form->mnuFullScrnClick();
+  EXPECT_EQ(form->Item("mnufname")->text(), ".");
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, NewMakesAnUntitledPictureOfTheChosenSizeAndColour) {
+  TResizeResult answer = SizeAnswer(120, 90);
+  answer.FillColor = 0x00336699;  // red 0x99, green 0x66, blue 0x33
+  dialogs.QueueResize(answer);
+  form->mnuNewClick();
+  const auto asked = dialogs.RecordsOf(TDialogKind::Resize);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].resize.Title, "New Image");
+  EXPECT_EQ(asked[0].resize.BitDepth, kResizeColorPanel);
+  EXPECT_EQ(form->CurrentFile, "Untitled");
+  EXPECT_TRUE(form->Modified);
+  const TBitmap& b = form->Sky95()->Bitmap();
+  ASSERT_EQ(b.Width(), 120);
+  ASSERT_EQ(b.Height(), 90);
+  const uint8_t* px = b.ScanLine(89) + 3 * 119;
+  EXPECT_EQ(px[0], 0x33);
+  EXPECT_EQ(px[1], 0x66);
+  EXPECT_EQ(px[2], 0x99);
+  EXPECT_FALSE(form->Item("mnuReload")->isEnabled());
+
+  // 15 pixels or fewer on a side, or Cancel: nothing changes.
+  answer.Width = 15;
+  dialogs.QueueResize(answer);
+  form->mnuNewClick();
+  dialogs.QueueResize(std::nullopt);
+  form->mnuNewClick();
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 120);
+}
+
+}  // namespace
+}  // namespace kelvra

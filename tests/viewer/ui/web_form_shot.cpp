@@ -2,7 +2,7 @@
 //   viewer_window_shot OUT.png [MENU [merged]]
 // or with pictures opened (the first shown, the others bookmarked), no menu down,
 // optionally at a zoom or in full screen:
-//   viewer_window_shot OUT.png --open FILE... [--zoom N | --full]
+//   viewer_window_shot OUT.png --open FILE... [--zoom N | --full] [--select L,T,R,B]
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -34,15 +34,24 @@ int main(int argc, char** argv) {
       std::vector<std::string> files;
       int zoom = 0;
       bool full = false;
+      std::vector<int> select;
       for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--zoom" && i + 1 < argc) zoom = std::atoi(argv[++i]);
         else if (a == "--full") full = true;
+        else if (a == "--select" && i + 1 < argc)
+          for (const QString& v : QString(argv[++i]).split(',')) select.push_back(v.toInt());
         else files.push_back(a);
       }
       form.OpenChosenFiles(files);
       if (zoom > 0) form.ApplyZoom(zoom);
       if (full) form.mnuFullScrnClick();
+      if (select.size() == 4) {
+        // As a drag of the select tool would leave it, in picture coordinates.
+        form.SelectMouseTool(kelvra::TWebForm::TMouseTool::Select);
+        form.SelectionRect = {select[0], select[1], select[2], select[3]};
+        form.ShowSelection();
+      }
     } else if (QAction* a = form.Item(menu)) {
       form.menuBar()->setActiveAction(a);
     }
