@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "enhance/hls.h"
 #include "platform/hex_text.h"
 #include "platform/numeric.h"
 
@@ -18,29 +19,7 @@ const char kGammaTipEnd[] =
     "Values less than \"100\" darken the image. Select \"100\" for original image.\n\n"
     "Click a preset for quick change.";
 
-// Integer HLS on the 0..3600 scale back to RGB; channels may come out above 255 when the
-// lightness or saturation exceed the scale, as the colour field's do.
-int32_t HueValue(int32_t n1, int32_t n2, int32_t h) {
-  if (h < 0) h += 3600;
-  if (h > 3600) h -= 3600;
-  if (h < 600) return n1 + ((n2 - n1) * h + 300) / 600;
-  if (h < 1800) return n2;
-  if (h < 2400) return n1 + ((n2 - n1) * (2400 - h) + 300) / 600;
-  return n1;
-}
-
-void HLSToRGB(int32_t h, int32_t l, int32_t s, int32_t& r, int32_t& g, int32_t& b) {
-  if (s == 0) {
-    r = g = b = l * 255 / 3600;
-    return;
-  }
-  const int32_t m2 = l <= 1800 ? (l * (3600 + s) + 1800) / 3600 : l + s - (l * s + 1800) / 3600;
-  const int32_t m1 = 2 * l - m2;
-  r = (HueValue(m1, m2, h + 1200) * 255 + 1800) / 3600;
-  g = (HueValue(m1, m2, h) * 255 + 1800) / 3600;
-  b = (HueValue(m1, m2, h - 1200) * 255 + 1800) / 3600;
-}
-
+// The colour field's lightness and saturation may exceed the HLS scale: channels are limited.
 uint8_t LimitChannel(int32_t v) { return static_cast<uint8_t>(Clamp(v, 0, 255)); }
 
 }  // namespace
