@@ -59,7 +59,7 @@ TResizeForm::TResizeForm(const TResizeRequest& request, std::function<void(int)>
     void (M::*step)(int);
     int row, column;
     bool shown;
-  } specs[] = {
+  } fields[] = {
       {&lblX_, &editX_, &upDownX_, setup.XLabel, "X", setup.XHint, kPixelChars, &M::CommitX, &M::StepX, 0, 0,
        setup.ShowOrigin},
       {&lblY_, &editY_, &upDownY_, setup.YLabel, "Y", setup.YHint, kPixelChars, &M::CommitY, &M::StepY, 0, 4,
@@ -73,31 +73,31 @@ TResizeForm::TResizeForm(const TResizeRequest& request, std::function<void(int)>
       {&lblYScale_, &editYScale_, &upDownYScale_, "&Y Scale", "YScale", setup.YScaleHint, scaleChars,
        &M::CommitYScale, &M::StepYScale, 2, 4, scales},
   };
-  for (const auto& spec : specs) {
-    auto* label = *spec.label = new QLabel(Q(spec.caption), this);
-    auto* edit = *spec.edit = new QLineEdit(this);
-    edit->setObjectName(QString("Edit") + spec.name);
+  for (const auto& field : fields) {
+    auto* label = *field.label = new QLabel(Q(field.caption), this);
+    auto* edit = *field.edit = new QLineEdit(this);
+    edit->setObjectName(QString("Edit") + field.name);
     edit->setAlignment(Qt::AlignRight);
-    edit->setMaxLength(spec.maxChars);
+    edit->setMaxLength(field.maxChars);
     edit->setFixedWidth(kEditWidth);
-    edit->setToolTip(Q(spec.hint));
+    edit->setToolTip(Q(field.hint));
     label->setBuddy(edit);
-    auto* upDown = *spec.upDown = new TUpDown(this);
-    upDown->setObjectName(QString("UpDown") + spec.name);
+    auto* upDown = *field.upDown = new TUpDown(this);
+    upDown->setObjectName(QString("UpDown") + field.name);
     upDown->setFixedSize(kSpinWidth, edit->sizeHint().height());
     // Each press is one step of the model's own: the up-down only says which way.
     upDown->SetRange(-1, 1, 1);
-    connect(upDown, &TUpDown::Stepped, this, [this, upDown, step = spec.step](int32_t direction) {
+    connect(upDown, &TUpDown::Stepped, this, [this, upDown, step = field.step](int32_t direction) {
       upDown->SetPosition(0);
       CommitModified();
       (model_.*step)(direction);
       ShowValues();
     });
-    grid->addWidget(label, spec.row, spec.column);
-    grid->addWidget(edit, spec.row, spec.column + 1);
-    grid->addWidget(upDown, spec.row, spec.column + 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{label, edit, upDown}) w->setVisible(spec.shown);
-    fields_.push_back({edit, spec.commit});
+    grid->addWidget(label, field.row, field.column);
+    grid->addWidget(edit, field.row, field.column + 1);
+    grid->addWidget(upDown, field.row, field.column + 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{label, edit, upDown}) w->setVisible(field.shown);
+    fields_.push_back({edit, field.commit});
   }
   for (int row : {1, 2}) {
     auto* percent = new QLabel("%", this);
