@@ -19,9 +19,6 @@ const char kGammaTipEnd[] =
     "Values less than \"100\" darken the image. Select \"100\" for original image.\n\n"
     "Click a preset for quick change.";
 
-// The colour field's lightness and saturation may exceed the HLS scale: channels are limited.
-uint8_t LimitChannel(int32_t v) { return static_cast<uint8_t>(Clamp(v, 0, 255)); }
-
 }  // namespace
 
 std::optional<int32_t> ParseDecimal(std::string_view text) {
@@ -169,11 +166,8 @@ PixelStore MakeColorField() {
     uint8_t* row = field.Row(y);
     const int32_t hue = y * 3600 / 180;
     for (int32_t x = 0; x < kColorFieldWidth; ++x) {
-      int32_t r, g, b;
-      HLSToRGB(hue, lightness[x], saturation[x], r, g, b);
-      row[3 * x] = LimitChannel(b);
-      row[3 * x + 1] = LimitChannel(g);
-      row[3 * x + 2] = LimitChannel(r);
+      // The field's lightness and saturation may pass the scale; StoreHLS limits the channels.
+      StoreHLS(row + 3 * x, hue, lightness[x], saturation[x]);
     }
   }
   return field;

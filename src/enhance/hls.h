@@ -74,4 +74,13 @@ constexpr void HLSToRGB(int32_t h, int32_t l, int32_t s, int32_t& r, int32_t& g,
   b = (HueValue(m1, m2, h - 1200) * 255 + 1800) / 3600;
 }
 
+// H, L, S into a blue-green-red pixel; values past the scale give channels limited to 0..255.
+constexpr void StoreHLS(uint8_t* bgr, int32_t h, int32_t l, int32_t s) {
+  int32_t r = 0, g = 0, b = 0;
+  HLSToRGB(h, l, s, r, g, b);
+  bgr[0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+  bgr[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+  bgr[2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+}
+
 }  // namespace kelvra

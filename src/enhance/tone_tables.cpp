@@ -204,20 +204,6 @@ void NegColorFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
   ColorFilterBitmap(bitmap, negative);
 }
 
-namespace {
-
-uint8_t LimitChannel(int32_t v) { return static_cast<uint8_t>(Clamp(v, 0, 255)); }
-
-void StoreHLS(uint8_t* p, int32_t h, int32_t l, int32_t s) {
-  int32_t r, g, b;
-  HLSToRGB(h, l, s, r, g, b);
-  p[0] = LimitChannel(b);
-  p[1] = LimitChannel(g);
-  p[2] = LimitChannel(r);
-}
-
-}  // namespace
-
 void LuminanceFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
   const TToneMap& curve = maps.GreenMap;
   ForEachPixel(bitmap, [&](uint8_t* p) {

@@ -473,9 +473,18 @@ void TWebForm::StoreSettings() {
   settings_.ScreenBar = Item("mnuScreenBar")->isChecked();
 }
 
+QRect TWebForm::ScreenGeometry() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect TWebForm::AvailableGeometry() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 void TWebForm::RestoreBounds() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QSize area = s ? s->geometry().size() : QSize(1024, 768);
+  const QSize area = ScreenGeometry().size();
   const TWindowBounds b = RestoreWindowBounds(settings_.ViewerBounds, area.width(), area.height(), pos().x(),
                                               pos().y(), settings_.AutoSize, settings_.AutoCenter);
   move(b.Left, b.Top);

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 #include <map>
@@ -294,6 +295,16 @@ class TWebForm : public QMainWindow {
   void ScrollTo(TViewPoint position);
   void UpdateToolCursor();
   void TrimScrollBox();
+  // The screen the window is on (the primary one before it shows): whole, and without
+  // the desktop's panels.
+  QRect ScreenGeometry() const;
+  QRect AvailableGeometry() const;
+  // Aspect and gamma need a picture with a file; otherwise the view options are reset.
+  bool RefuseUntitled();
+  // Back to the whole picture after zooming with the zoom tool.
+  void ZoomToolBackToFit();
+  // The marquee drawn from MarqueeRect.
+  void DrawMarquee();
 };
 
 }  // namespace kelvra

@@ -6,10 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QScreen>
 #include <QMenu>
 #include <QThread>
 #include <QUrl>
@@ -91,8 +89,7 @@ void TWebForm::UpdateHistoryEdit() {
   static const int captionsWidth =
       menuFont.horizontalAdvance(" | File || Edit || View || Image || Lab || Enhance || Tools || Help || .");
   static const int averageChar = std::max(1, menuFont.horizontalAdvance("wxwxwxwxwx") / 10);
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const int screenWidth = s ? s->geometry().width() : width();
+  const int screenWidth = ScreenGeometry().width();
   const std::string sizeText = ReducedDecode ? ReducedSizeText(FileWidth, FileHeight, PictureDepth, ReductionFactor)
                                              : SizeText(PictureWidth, PictureHeight, PictureDepth);
   const std::string caption = FullScreenFileCaption(

@@ -480,20 +480,17 @@ void TWebForm::mnuNewClick() {
   request.FillColor = 0x00FFFFFF;
   const TResizeResult r = ShowResizeDialog(request);
   if (r.Cancelled() || r.Width <= 15 || r.Height <= 15) return;
-  // Windows colour values are 0x00BBGGRR.
+  // Windows colour values are 0x00BBGGRR; rows hold blue, green, red.
   const uint32_t fill = static_cast<uint32_t>(r.FillColor);
-  const QColor colour(fill & 0xFF, (fill >> 8) & 0xFF, (fill >> 16) & 0xFF);
+  const uint8_t pixel[3] = {static_cast<uint8_t>(fill >> 16), static_cast<uint8_t>(fill >> 8),
+                            static_cast<uint8_t>(fill)};
   if (!AskDiscard()) return;
   TBitmap& b = sky95_->Bitmap();
   b.SetPixelFormat(pf24bit);
   b.SetSize(std::min(r.Width, request.MaxWidth), std::min(r.Height, request.MaxHeight));
   for (int y = 0; y < b.Height(); ++y) {
     uint8_t* row = b.ScanLine(y);
-    for (int x = 0; x < b.Width(); ++x) {
-      row[3 * x] = static_cast<uint8_t>(colour.blue());
-      row[3 * x + 1] = static_cast<uint8_t>(colour.green());
-      row[3 * x + 2] = static_cast<uint8_t>(colour.red());
-    }
+    for (int x = 0; x < b.Width(); ++x) std::copy_n(pixel, 3, row + 3 * x);
   }
   PreviousFile = CurrentFile;
   CurrentFile = "Untitled";

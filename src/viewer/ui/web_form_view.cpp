@@ -12,7 +12,6 @@
 #include <QPen>
 #include <QPixmap>
 #include <QCursor>
-#include <QScreen>
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <QLabel>
@@ -79,6 +78,8 @@ QCursor ZoomCursor() {
   }();
   return cursor;
 }
+
+QRect ToQRect(const TSelection& s) { return QRect(QPoint(s.Left, s.Top), QSize(s.Width(), s.Height())); }
 
 }  // namespace
 
@@ -184,19 +185,24 @@ void TWebForm::chkSelectToolClick() { SelectMouseTool(TMouseTool::Select); }
 void TWebForm::btnZoomToolClick() {
   SelectMouseTool(TMouseTool::Zoom);
   // In zoom mode the zoom tool goes back to the whole picture first.
-  if (PictureShown && CurrentFile != "Untitled" && !settings_.FitToWindow && !mediaPlaying_) {
-    settings_.FitToWindow = true;
-    zoomToolZoomed_ = false;
-    ChangeView();
-    UpdateCheckMarks();
-    UpdateToolCursor();
-  }
+  if (PictureShown && CurrentFile != "Untitled" && !settings_.FitToWindow && !mediaPlaying_) ZoomToolBackToFit();
 }
+
+void TWebForm::ZoomToolBackToFit() {
+  zoomToolZoomed_ = false;
+  settings_.FitToWindow = true;
+  MarqueeShown = false;
+  sky95_->SetMarquee(std::nullopt);
+  ChangeView();
+  UpdateCheckMarks();
+}
+
+void TWebForm::DrawMarquee() { sky95_->SetMarquee(ToQRect(MarqueeRect)); }
 
 void TWebForm::ShowSelection() {
   MarqueeRect = DisplaySelection(SelectionRect, SelectionView());
   MarqueeShown = true;
-  sky95_->SetMarquee(QRect(QPoint(MarqueeRect.Left, MarqueeRect.Top), QSize(MarqueeRect.Width(), MarqueeRect.Height())));
+  DrawMarquee();
 }
 
 void TWebForm::mnuRegion1Click(bool selectAll) {
@@ -243,14 +249,7 @@ void TWebForm::Sky95Click(TViewPoint point) {
   if (picture.Width <= 0 || picture.Height <= 0) return;
   if (!settings_.FitToWindow) {
     // A click after a zoom-tool zoom returns to the whole picture.
-    if (!zoomToolZoomed_) return;
-    zoomToolZoomed_ = false;
-    settings_.FitToWindow = true;
-    MarqueeShown = false;
-    sky95_->SetMarquee(std::nullopt);
-    ChangeView();
-    UpdateCheckMarks();
-    UpdateToolCursor();
+    if (zoomToolZoomed_) ZoomToolBackToFit();
     return;
   }
   std::optional<TViewRect> marquee;
@@ -342,7 +341,6 @@ void TWebForm::ApplyZoom(int32_t zoom) {
                                            {visible.width(), visible.height()}, zoom);
   h->setValue(pos.X);
   v->setValue(pos.Y);
-  UpdateToolCursor();
 }
 
 void TWebForm::mnuFitWindowClick() {
@@ -406,8 +404,7 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
                                                 sky95_->Bitmap().Store().BitsPerPixel);
         draggedMarquee_.Right = end.X;
         draggedMarquee_.Bottom = end.Y;
-        const TSelection n = NormalizeSelection(draggedMarquee_);
-        sky95_->SetMarquee(QRect(QPoint(n.Left, n.Top), QSize(n.Width(), n.Height())));
+        sky95_->SetMarquee(ToQRect(NormalizeSelection(draggedMarquee_)));
         return true;
       }
       if (!dragging_) return false;
@@ -430,8 +427,7 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
           LastSelection = done.Selection;
           MarqueeShown = true;
           if (done.Moved) ShowSelection();
-          else sky95_->SetMarquee(QRect(QPoint(MarqueeRect.Left, MarqueeRect.Top),
-                                        QSize(MarqueeRect.Width(), MarqueeRect.Height())));
+          else DrawMarquee();
         } else {
           MarqueeShown = false;
           sky95_->SetMarquee(std::nullopt);
@@ -464,8 +460,7 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
 }
 
 void TWebForm::mnuFullScrnClick() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
+  const QSize screenSize = ScreenGeometry().size();
   hide();
   SelectMouseTool(TMouseTool::Hand);
   sky95_->SetStretch(true);
@@ -514,8 +509,7 @@ TViewChrome TWebForm::Chrome() const {
 
 TWindowLimits TWebForm::Limits() const {
   TWindowLimits l;
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QSize area = s ? s->availableGeometry().size() : QSize(1024, 768);
+  const QSize area = AvailableGeometry().size();
   l.Screen = {area.width(), area.height()};
   l.MenuWidth = MenuWidthFor(QFontMetrics(menuBar()->font()).horizontalAdvance("wxwxwxwxwx"));
   std::vector<int32_t> buttons;
@@ -527,8 +521,7 @@ TWindowLimits TWebForm::Limits() const {
 }
 
 void TWebForm::SetWindowSize(TViewSize outer, bool autoSize, bool autoCenter) {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QRect area = AvailableGeometry();
   TWindowMode mode;
   mode.Maximized = isMaximized();
   mode.Minimized = isMinimized();
@@ -563,12 +556,15 @@ void TWebForm::ResetAutoViewOptions() {
     Item(name)->setChecked(std::string_view(name) == "mnuAspect1");
 }
 
+bool TWebForm::RefuseUntitled() {
+  if (CurrentFile != "Untitled" && CurrentFile != "*") return false;
+  ResetAutoViewOptions();
+  ShowMsgBox("", "", "Image is not linked to a filename. Setting cancelled.", mtWarning, mbOK, kAutomaticDefault, 0);
+  return true;
+}
+
 void TWebForm::mnuViewGammaClick() {
-  if (CurrentFile == "Untitled" || CurrentFile == "*") {
-    ResetAutoViewOptions();
-    ShowMsgBox("", "", "Image is not linked to a filename. Setting cancelled.", mtWarning, mbOK, kAutomaticDefault, 0);
-    return;
-  }
+  if (RefuseUntitled()) return;
   const int32_t value = ShowValueDialog(vdGamma, settings_.ViewGamma, 0);
   Item("mnuViewGamma")->setChecked(settings_.ViewGamma != 100);  // a click toggled the tick
   if (value == kValueCancelled) return;
@@ -586,11 +582,7 @@ void TWebForm::mnuViewGammaClick() {
 }
 
 void TWebForm::mnuAspectClick(int32_t tag, bool resize) {
-  if (CurrentFile == "Untitled" || CurrentFile == "*") {
-    ResetAutoViewOptions();
-    ShowMsgBox("", "", "Image is not linked to a filename. Setting cancelled.", mtWarning, mbOK, kAutomaticDefault, 0);
-    return;
-  }
+  if (RefuseUntitled()) return;
   if (tag == amCustom) {
     const int32_t value = ShowValueDialog(vdAspect, settings_.CustomAspect, 0);
     if (value == kValueCancelled) return;  // the mode stays as it was
@@ -635,9 +627,7 @@ void TWebForm::resizeEvent(QResizeEvent* event) {
   }
   // A normal, bordered window comes back inside the screen ("Extended Desktop" is never on).
   if (isMaximized() || isMinimized() || isFullScreen() || fullScreen_.Active) return;
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect area = s->availableGeometry();
+  const QRect area = AvailableGeometry();
   const QRect frame = frameGeometry();
   const TViewRect kept = KeepOnScreen({frame.left() - area.left(), frame.top() - area.top(), frame.width(), frame.height()},
                                       {area.width(), area.height()});
@@ -646,8 +636,7 @@ void TWebForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TWebForm::mnuAdjustViewportClick() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QSize screenSize = s ? s->availableGeometry().size() : QSize(1024, 768);
+  const QSize screenSize = AvailableGeometry().size();
   const TViewChrome chrome = Chrome();
   const TViewSize largest = LargestViewport(chrome, {screenSize.width(), screenSize.height()});
   const QSize now = scrollBox_->contentsRect().size();
