@@ -565,7 +565,8 @@ bool TWebForm::RefuseUntitled() {
 
 void TWebForm::mnuViewGammaClick() {
   if (RefuseUntitled()) return;
-  const int32_t value = ShowValueDialog(vdGamma, settings_.ViewGamma, 0);
+  // Mode 100: its tip warns that gammas applied one after another add up.
+  const int32_t value = ShowValueDialog(vdGammaCumulative, settings_.ViewGamma, 0);
   Item("mnuViewGamma")->setChecked(settings_.ViewGamma != 100);  // a click toggled the tick
   if (value == kValueCancelled) return;
   settings_.ViewGamma = std::clamp(value, 50, 300);

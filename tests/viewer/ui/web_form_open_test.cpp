@@ -589,7 +589,7 @@ TEST_F(ViewerOpenTest, ViewGammaActsOnEveryOpenedPicture) {
   Open("wide.bmp");  // shade 200
   dialogs.QueueValue(200);
   form->mnuViewGammaClick();
-  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().mode, vdGamma);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().mode, vdGammaCumulative);
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().initial, 100);
   EXPECT_EQ(settings.ViewGamma, 200);
   EXPECT_TRUE(form->Item("mnuViewGamma")->isChecked());
