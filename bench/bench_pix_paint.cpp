@@ -19,7 +19,7 @@ constexpr QSize kView(1280, 960);
 constexpr double kSecondsPerRun = 3.0;
 
 void FillPicture(TPix& pix) {
-  kelvra::TBitmap& b = pix.Bitmap();
+  kelvra::TBitmap& b = pix.OwnBitmap();
   b.SetSize(kPictureWidth, kPictureHeight);
   for (int y = 0; y < kPictureHeight; ++y) {
     uint8_t* row = b.ScanLine(y);

@@ -110,7 +110,7 @@ bool TApplicationShell::Start() {
   webForm_->CloseQuery = [this] { return FormCloseQuery(); };
   webForm_->HelpHandler = help;
   webForm_->AskCloseNow = [this] {
-    closeState_.PictureModified = webForm_->Modified;
+    closeState_.PictureModified = webForm_->Document().Modified();
     return CloseNow(closeState_, *this, false);
   };
   webForm_->ExploreFolder = [this](const std::string& folder) {
@@ -155,9 +155,7 @@ bool TApplicationShell::Start() {
     if (cmd_.Ext == ".VOV") {
       webForm_->DragOpen(cmd_.CmdLineFile);
     } else {
-      webForm_->PreviousFile = webForm_->CurrentFile;
-      webForm_->CurrentFile = cmd_.CmdLineFile;
-      webForm_->BtnOpenEx();
+      webForm_->BtnOpenEx(cmd_.CmdLineFile);
     }
   });
   explorerTimer_.setSingleShot(true);
@@ -192,8 +190,7 @@ void TApplicationShell::FirstActivation() {
   const bool recordMissing = !(haveViewer_ && haveExplorer_);
   if (cmd_.JpegGiven) {
     QApplication::processEvents();
-    webForm_->CurrentFile = cmd_.CmdLineFile;
-    webForm_->BtnOpenEx();
+    webForm_->BtnOpenEx(cmd_.CmdLineFile);
     exploreDir_ = fs::path(cmd_.CmdLineFile).parent_path().string();
   }
   if (recordMissing || !cmd_.JpegGiven) {

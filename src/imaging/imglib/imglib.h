@@ -189,6 +189,11 @@ ImgHandle ImgCopy(const ImgHandle& h, int32_t width, int32_t height, const TImgR
 // background being the palette entry nearest to bgColor.
 ImgHandle ImgRotate(const ImgHandle& h, int32_t angle, uint32_t bgColor);
 
+// The same on a pixel store, for callers that hold no handle; they throw
+// (std::bad_alloc, EPictureTooLarge) instead of setting a status.
+PixelStore RotatePixels(const PixelStore& source, int32_t angle, uint32_t bgColor);
+void MirrorPixels(PixelStore& pixels, int horizontal, int vertical);
+
 // In place. horizontal: mirror about the horizontal axis (top and bottom
 // change places); vertical: mirror about the vertical axis (left and right
 // change places). Nonzero on success.

@@ -178,55 +178,61 @@ PixelStore FreeAngle(const PixelStore& src, int32_t angle, uint8_t bgR, uint8_t 
 
 }  // namespace
 
+PixelStore RotatePixels(const PixelStore& src, int32_t angle, uint32_t bgColor) {
+  const int32_t a = static_cast<int32_t>(((int64_t{angle} % 36000) + 36000) % 36000);
+  // Windows colour 0x00BBGGRR, converted here once.
+  const uint8_t r = bgColor & 0xFF, g = (bgColor >> 8) & 0xFF, b = (bgColor >> 16) & 0xFF;
+  switch (a) {
+    case 0: return src;
+    case 9000: return RightAngle(src, Turn::Ccw90);
+    case 18000: return RightAngle(src, Turn::Half);
+    case 27000: return RightAngle(src, Turn::Cw90);
+    default: return FreeAngle(src, a, r, g, b);
+  }
+}
+
+void MirrorPixels(PixelStore& p, int horizontal, int vertical) {
+  if (horizontal) {
+    std::vector<uint8_t> swap(p.Stride);
+    for (int32_t y = 0; y < p.Height / 2; ++y) {
+      uint8_t* a = p.Row(y);
+      uint8_t* b = p.Row(p.Height - 1 - y);
+      std::memcpy(swap.data(), a, p.Stride);
+      std::memcpy(a, b, p.Stride);
+      std::memcpy(b, swap.data(), p.Stride);
+    }
+  }
+  if (vertical) {
+    const int bits = p.BitsPerPixel;
+    imglib::ParallelRows(p.Height, static_cast<uint64_t>(p.Width), [&](int32_t begin, int32_t end) {
+      std::vector<uint8_t> copy(p.Stride);
+      for (int32_t y = begin; y < end; ++y) {
+        uint8_t* row = p.Row(y);
+        if (bits == 24) {
+          for (int32_t l = 0, r = p.Width - 1; l < r; ++l, --r)
+            for (int ch = 0; ch < 3; ++ch) std::swap(row[3 * l + ch], row[3 * r + ch]);
+        } else if (bits == 8) {
+          std::reverse(row, row + p.Width);
+        } else {
+          std::memcpy(copy.data(), row, p.Stride);
+          for (int32_t x = 0; x < p.Width; ++x)
+            imglib::SetIndexAt(row, bits, x, imglib::IndexAt(copy.data(), bits, p.Width - 1 - x));
+        }
+      }
+    });
+  }
+}
+
 ImgHandle ImgRotate(const ImgHandle& h, int32_t angle, uint32_t bgColor) {
   return imglib::Guard(ImgHandle(), [&] {
     const ImgImage& image = imglib::Need(h);
-    const PixelStore& src = image.Pixels;
-    const int32_t a = static_cast<int32_t>(((int64_t{angle} % 36000) + 36000) % 36000);
-    // Windows colour 0x00BBGGRR, converted here once.
-    const uint8_t r = bgColor & 0xFF, g = (bgColor >> 8) & 0xFF, b = (bgColor >> 16) & 0xFF;
-    switch (a) {
-      case 0: return imglib::MakeResult(image, src);
-      case 9000: return imglib::MakeResult(image, RightAngle(src, Turn::Ccw90));
-      case 18000: return imglib::MakeResult(image, RightAngle(src, Turn::Half));
-      case 27000: return imglib::MakeResult(image, RightAngle(src, Turn::Cw90));
-      default: return imglib::MakeResult(image, FreeAngle(src, a, r, g, b));
-    }
+    return imglib::MakeResult(image, RotatePixels(image.Pixels, angle, bgColor));
   });
 }
 
 int ImgMirror(ImgHandle& h, int horizontal, int vertical) {
   return imglib::Guard(0, [&] {
-    PixelStore& p = imglib::Need(h).Pixels;
-    if (horizontal) {
-      std::vector<uint8_t> swap(p.Stride);
-      for (int32_t y = 0; y < p.Height / 2; ++y) {
-        uint8_t* a = p.Row(y);
-        uint8_t* b = p.Row(p.Height - 1 - y);
-        std::memcpy(swap.data(), a, p.Stride);
-        std::memcpy(a, b, p.Stride);
-        std::memcpy(b, swap.data(), p.Stride);
-      }
-    }
-    if (vertical) {
-      const int bits = p.BitsPerPixel;
-      imglib::ParallelRows(p.Height, static_cast<uint64_t>(p.Width), [&](int32_t begin, int32_t end) {
-        std::vector<uint8_t> copy(p.Stride);
-        for (int32_t y = begin; y < end; ++y) {
-          uint8_t* row = p.Row(y);
-          if (bits == 24) {
-            for (int32_t l = 0, r = p.Width - 1; l < r; ++l, --r)
-              for (int ch = 0; ch < 3; ++ch) std::swap(row[3 * l + ch], row[3 * r + ch]);
-          } else if (bits == 8) {
-            std::reverse(row, row + p.Width);
-          } else {
-            std::memcpy(copy.data(), row, p.Stride);
-            for (int32_t x = 0; x < p.Width; ++x)
-              imglib::SetIndexAt(row, bits, x, imglib::IndexAt(copy.data(), bits, p.Width - 1 - x));
-          }
-        }
-      });
-    }
+    MirrorPixels(imglib::Need(h).Pixels, horizontal, vertical);
     return 1;
   });
 }

@@ -123,6 +123,12 @@ TPix::~TPix() = default;
 
 void TPix::SetBitmap(const TBitmap& source) {
   bitmap_.Assign(source);
+  shown_ = &bitmap_;
+  BitmapChanged();
+}
+
+void TPix::ShowBitmap(const TBitmap* bitmap) {
+  shown_ = bitmap ? bitmap : &bitmap_;
   BitmapChanged();
 }
 
@@ -153,18 +159,18 @@ void TPix::BitmapChanged() {
   update();
 }
 
-QSize TPix::sizeHint() const { return {bitmap_.Width(), bitmap_.Height()}; }
+QSize TPix::sizeHint() const { return {Bitmap().Width(), Bitmap().Height()}; }
 
 QRect TPix::DestRect() const {
   if (stretch_) return rect();
-  const QSize size(bitmap_.Width(), bitmap_.Height());
+  const QSize size(Bitmap().Width(), Bitmap().Height());
   if (center_) return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
   return QRect(QPoint(0, 0), size);
 }
 
 const TPixelStoreView& TPix::View() {
   if (!view_ || viewGeneration_ != generation_) {
-    view_ = std::make_unique<TPixelStoreView>(bitmap_.Store());
+    view_ = std::make_unique<TPixelStoreView>(Bitmap().Store());
     viewGeneration_ = generation_;
   }
   return *view_;
@@ -203,7 +209,7 @@ void TPix::SetMarquee(std::optional<QRect> marquee) {
 
 void TPix::PaintRect(QPainter& painter, const QRect& clip) {
   const QRect dest = DestRect();
-  const QRect area = bitmap_.Empty() ? QRect() : clip & dest;
+  const QRect area = Bitmap().Empty() ? QRect() : clip & dest;
   // What the picture does not cover shows the control's colour.
   for (const QRect& r : QRegion(clip).subtracted(QRegion(area))) painter.fillRect(r, palette().window());
   if (area.isEmpty()) return;

@@ -21,9 +21,14 @@ class TPix : public QWidget {
   explicit TPix(QWidget* parent = nullptr);
   ~TPix() override;
 
-  TBitmap& Bitmap() { return bitmap_; }
-  const TBitmap& Bitmap() const { return bitmap_; }
-  // Copies the source's pixels, then as BitmapChanged.
+  // The bitmap drawn: another owner's (ShowBitmap), else the control's own.
+  const TBitmap& Bitmap() const { return *shown_; }
+  // The control's own bitmap, for controls that hold their picture themselves.
+  TBitmap& OwnBitmap() { return bitmap_; }
+  // Draws a bitmap that someone else owns and changes (nullptr: the own one again); the
+  // owner calls BitmapChanged after each change.
+  void ShowBitmap(const TBitmap* bitmap);
+  // Copies the source's pixels into the own bitmap, then as BitmapChanged.
   void SetBitmap(const TBitmap& source);
 
   // Scales the bitmap to the control's size instead of drawing it at 1:1.
@@ -70,6 +75,7 @@ class TPix : public QWidget {
   void FastPaintRect(QPainter& painter, const QRect& dest, const QRect& area);
 
   TBitmap bitmap_;
+  const TBitmap* shown_ = &bitmap_;
   bool stretch_ = false;
   bool center_ = false;
   bool fastPaint_ = false;

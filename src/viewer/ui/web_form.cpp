@@ -124,6 +124,9 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectOpenCommands();
   ConnectBookmarkCommands();
   ConnectViewCommands();
+  ConnectEditCommands();
+  document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
+  document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();
   ShortCuts_Enable();
   ShowBlankPicture();
@@ -275,6 +278,7 @@ void TWebForm::BuildBars() {
   scrollBox_->setFrameShape(QFrame::StyledPanel);
   sky95_ = new TPix;
   sky95_->setObjectName("Sky95");
+  sky95_->ShowBitmap(&document_.Bitmap());
   scrollBox_->setWidget(sky95_);
   scrollBox_->setWidgetResizable(false);
   row->addWidget(scrollBox_, 1);
@@ -512,9 +516,8 @@ TPopupContext TWebForm::PopupContext(TPopupSource source) const {
   c.FullScreen = isFullScreen();
   c.FullScreenHidesBars = settings_.MaxFullScreen;
   c.MediaPlaying = mediaPlaying_;
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-  c.ClipboardHasBitmap = clip && clip->hasImage();
-  c.PictureDepth = PixelFormatBits(sky95_->Bitmap().PixelFormat());
+  c.ClipboardHasBitmap = document_.ClipboardHasPicture();
+  c.PictureDepth = PixelFormatBits(document_.Bitmap().PixelFormat());
   c.ToolBarMerged = settings_.ScreenBar;
   return c;
 }
@@ -549,22 +552,7 @@ void TWebForm::ShowHelp(int context) {
   Desktop().OpenFile(ResourceFolder() / "help" / page);
 }
 
-void TWebForm::ShowBlankPicture() {
-  TBitmap& b = sky95_->Bitmap();
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(32, 32);
-  const uint32_t c = settings_.BackgroundColor;
-  for (int y = 0; y < b.Height(); ++y) {
-    uint8_t* row = b.ScanLine(y);
-    for (int x = 0; x < b.Width(); ++x) {
-      row[3 * x] = (c >> 16) & 0xFF;
-      row[3 * x + 1] = (c >> 8) & 0xFF;
-      row[3 * x + 2] = c & 0xFF;
-    }
-  }
-  sky95_->BitmapChanged();
-  ChangeView();
-}
+void TWebForm::ShowBlankPicture() { document_.ShowBlank(settings_.BackgroundColor); }
 
 void TWebForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

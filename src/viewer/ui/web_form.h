@@ -10,10 +10,9 @@
 #include <map>
 #include <string>
 
-#include "enhance/tone_tables.h"
-#include "imaging/imglib/imglib.h"
 #include "platform/qt/menu_builder.h"
 #include "viewer/bookmarks.h"
+#include "viewer/picture_document.h"
 #include "viewer/picture_loader.h"
 #include "viewer/selection.h"
 #include "viewer/vcontrols8900.h"
@@ -80,28 +79,19 @@ class TWebForm : public QMainWindow {
   void SetMediaPlaying(bool on) { mediaPlaying_ = on; }
 
   // ---- The current picture ----
-  std::string CurrentFile = "*";   // "Untitled" for pictures without a file
-  std::string PreviousFile = "*";
-  std::string CurrentExt;          // upper case, with the dot
-  int32_t PictureWidth = 0, PictureHeight = 0;
-  int16_t PictureDepth = 24;
-  int32_t FileWidth = 0, FileHeight = 0;
-  bool ReducedDecode = false;
-  int32_t ReductionFactor = 1;
-  int32_t PageCount = 0, CurrentPage = 0;  // pages count from 0
-  bool PictureShown = false;
-  bool Modified = false;
-  ImgHandle ImageHandle;  // the pages of a multi-page file while it is shown
-  std::string PcdInfo;    // the Photo CD text of the picture information
-  std::string PcdRightsFile;
+  // The picture document: the current picture and every change to it. The window only
+  // shows what it holds.
+  TPictureDocument& Document() { return document_; }
+  const TPictureDocument& Document() const { return document_; }
 
   // The Open command: the Open dialog, then the first chosen file.
   void BtnOpenClick();
   // Files chosen in the Open dialog: all but the first go to the bookmark list, the
   // first is opened.
   void OpenChosenFiles(const std::vector<std::string>& files);
-  // Opens CurrentFile by its type; true when a picture (or text) is shown.
-  bool BtnOpenEx();
+  // Opens path by its type; true when a picture (or text) is shown. A failure is said
+  // in a message and leaves the shown picture and its name as they were.
+  bool BtnOpenEx(const std::string& path);
   // A file handed over from outside (command line, explorer).
   void DragOpen(const std::string& path);
   // Files dropped on the window.
@@ -113,11 +103,23 @@ class TWebForm : public QMainWindow {
   void mnuPageChange(int tag);
   void mnuNewClick();
   void mnuImageInfoClick();
-  // After any change to the picture.
-  void ProcessDone();
   void UpdateCaption();
-  void StatusReady(bool busy = false);
   QTextEdit* RichEdit() const { return richEdit_; }
+
+  // ---- The editing frame ----
+  void mnuUndoClick();
+  // Crop (crop true) or copy the selection.
+  void mnuCopyMaskClick(bool crop);
+  void mnuTrim1Click();
+  void mnuCopyClick();
+  void mnuCopyViewportClick();
+  void mnuPasteClick();
+  void mnuPasteMask1Click();
+  // The grid presets: 0 select, 1 copy, 2 paste.
+  void mnuPreset_Region(int mode);
+  void mnuMirrorVertClick(bool vertical);
+  // Clockwise hundredths; ask: "&Normal" asks the angle; fine: the fine mode.
+  void mnuRotateClick(int32_t angle, bool ask, bool fine);
 
   // ---- The view ----
   int32_t ZoomPercent = 100;  // 25..800
@@ -137,8 +139,6 @@ class TWebForm : public QMainWindow {
   void ResetAutoViewOptions();
   // "&Gamma": the view gamma, applied now and after every later open.
   void mnuViewGammaClick();
-  // The window's channel tables, shared by the tone operations.
-  TToneMaps ToneMaps{};
   // "Adjust window": the window sized to the picture control and the visible bars.
   void mnuOptimizeWindowClick();
   // "Custom Viewport": the window sized so the viewing area has the chosen size.
@@ -163,10 +163,7 @@ class TWebForm : public QMainWindow {
   // The marquee command; selectAll takes the whole picture without asking.
   void mnuRegion1Click(bool selectAll = false);
   bool MarqueeShown = false;
-  TSelection MarqueeRect;     // control coordinates
-  TSelection SelectionRect;   // picture coordinates
-  TSelection LastSelection;
-  TViewRect LastZoomRegion;
+  TSelection MarqueeRect;  // control coordinates; the picture's are the document's
   // The selection shown as the marquee (DisplaySelection).
   void ShowSelection();
 
@@ -220,6 +217,7 @@ class TWebForm : public QMainWindow {
 
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
+  // The status bar's first panel; the document's status texts land here too.
   void SetStatusText(const QString& text);
 
  protected:
@@ -238,9 +236,15 @@ class TWebForm : public QMainWindow {
   void UpdateCheckMarks();
   void ConnectOpenCommands();
   void ConnectBookmarkCommands();
-  bool OpenImage();
-  // The working bitmap changed (pixels or size): repaint, lay out, take its size and depth.
-  void WorkingBitmapChanged();
+  // What the window shows follows the document.
+  void DocumentChanged(uint32_t changes);
+  void ConnectEditCommands();
+  // The edit items and buttons that depend on the picture, the selection and undo.
+  void UpdateEditItems();
+  // The open options and extras of the viewer's settings now.
+  TOpenExtras OpenExtras() const;
+  // After a successful open: status, view, caption, bookmarks.
+  void PictureOpened(bool jpeg, int64_t elapsedMs);
   void ShowText(const std::string& path);
   void ShowPictureArea();
   void ShowSizeText();
@@ -257,6 +261,7 @@ class TWebForm : public QMainWindow {
 
   TVControls8900& settings_;
   TMenuSet menus_;
+  TPictureDocument document_;
 
   TPix* sky95_ = nullptr;
   TScrollBox* scrollBox_ = nullptr;

@@ -72,8 +72,8 @@ void TWebForm::ConnectBookmarkCommands() {
 }
 
 void TWebForm::UpdateHistory(bool /*fromOpen*/) {
-  if (CurrentFile.empty() || CurrentFile == "*" || CurrentFile == "Untitled") return;
-  Bookmarks.UpdateHistory(CurrentFile);
+  if (!document_.Source().IsFile()) return;
+  Bookmarks.UpdateHistory(document_.CurrentFile());
   UpdateHistoryEdit();
   HistoryControls();
 }
@@ -90,10 +90,12 @@ void TWebForm::UpdateHistoryEdit() {
       menuFont.horizontalAdvance(" | File || Edit || View || Image || Lab || Enhance || Tools || Help || .");
   static const int averageChar = std::max(1, menuFont.horizontalAdvance("wxwxwxwxwx") / 10);
   const int screenWidth = ScreenGeometry().width();
-  const std::string sizeText = ReducedDecode ? ReducedSizeText(FileWidth, FileHeight, PictureDepth, ReductionFactor)
-                                             : SizeText(PictureWidth, PictureHeight, PictureDepth);
+  const TPictureDocument& d = document_;
+  const std::string sizeText = d.ReducedDecode()
+                                   ? ReducedSizeText(d.FileWidth(), d.FileHeight(), d.PictureDepth(), d.ReductionFactor())
+                                   : SizeText(d.PictureWidth(), d.PictureHeight(), d.PictureDepth());
   const std::string caption = FullScreenFileCaption(
-      (screenWidth - captionsWidth) / averageChar, CurrentFile == "Untitled", {PictureWidth, PictureHeight},
+      (screenWidth - captionsWidth) / averageChar, d.Source().IsUntitled(), {d.PictureWidth(), d.PictureHeight()},
       history_->lineEdit()->text().toStdString(), sizeText, Bookmarks.BookmarkIndex, Bookmarks.Count(), settings_.FitToWindow);
   // A file name's "&" is shown, not taken for a mnemonic.
   fileItem->setText(QString::fromStdString(caption).replace("&", "&&"));
@@ -120,9 +122,7 @@ void TWebForm::HistoryChangeUpdate() {
   const std::optional<std::string> next = hadEntry ? Bookmarks.RemoveCurrent() : std::nullopt;
   if (next) {
     if (IsFile(*next)) {
-      PreviousFile = CurrentFile;
-      CurrentFile = *next;
-      BtnOpenEx();
+      BtnOpenEx(*next);
     } else {
       // The entry stays until navigation reaches it, but the edit and panel 3 follow.
       UpdateHistoryEdit();
@@ -131,7 +131,6 @@ void TWebForm::HistoryChangeUpdate() {
     return;
   }
   ShowBlankPicture();
-  PictureShown = false;
   history_->lineEdit()->clear();
   Bookmarks.BookmarkIndex = 0;
   HistoryControls();
@@ -142,9 +141,7 @@ static void OpenCurrentEntry(TWebForm& form) {
   const auto entry = form.Bookmarks.Current();
   if (!entry) return;
   if (IsFile(*entry)) {
-    form.PreviousFile = form.CurrentFile;
-    form.CurrentFile = *entry;
-    if (!form.BtnOpenEx()) form.UpdateHistoryEdit();
+    if (!form.BtnOpenEx(*entry)) form.UpdateHistoryEdit();
   } else {
     form.HistoryChangeUpdate();
   }
@@ -154,7 +151,7 @@ void TWebForm::btnNextImageClick() {
   if (Bookmarks.Count() < 2) return;
   // Asked before anything moves, so "No" leaves list, file name and picture together.
   if (!AskDiscard()) return;
-  Modified = false;
+  document_.SetModified(false);
   Bookmarks.StepNext();
   OpenCurrentEntry(*this);
 }
@@ -162,7 +159,7 @@ void TWebForm::btnNextImageClick() {
 void TWebForm::btnPrevImageClick() {
   if (Bookmarks.Count() < 2) return;
   if (!AskDiscard()) return;
-  Modified = false;
+  document_.SetModified(false);
   Bookmarks.StepPrevious();
   OpenCurrentEntry(*this);
 }
@@ -175,7 +172,7 @@ void TWebForm::mnuFirstImageClick(bool last) {
   }
   if (Bookmarks.Count() == 0) return;
   if (!AskDiscard()) return;
-  Modified = false;
+  document_.SetModified(false);
   if (last) Bookmarks.GoLast();
   else Bookmarks.GoFirst();
   OpenCurrentEntry(*this);
@@ -183,9 +180,9 @@ void TWebForm::mnuFirstImageClick(bool last) {
 
 void TWebForm::HistoryClick() {
   const auto entry = Bookmarks.Current();
-  if (!entry || *entry == CurrentFile) return;
+  if (!entry || *entry == document_.CurrentFile()) return;
   if (!AskDiscard()) return;
-  Modified = false;
+  document_.SetModified(false);
   OpenCurrentEntry(*this);
 }
 
@@ -193,12 +190,10 @@ void TWebForm::HistoryKeyPress() {
   const std::string text = history_->lineEdit()->text().toStdString();
   std::error_code ec;
   if (IsFile(text)) {
-    if (text != CurrentFile) {
+    if (text != document_.CurrentFile()) {
       if (!AskDiscard()) return;
-      Modified = false;
-      PreviousFile = CurrentFile;
-      CurrentFile = text;
-      BtnOpenEx();
+      document_.SetModified(false);
+      BtnOpenEx(text);
     }
     return;
   }
@@ -208,7 +203,7 @@ void TWebForm::HistoryKeyPress() {
     return;
   }
   ShowMsgBox("", "", "File not found.", mtWarning, mbAbort, kAutomaticDefault, 0);
-  history_->lineEdit()->setText(QString::fromStdString(CurrentFile == "*" ? std::string() : CurrentFile));
+  history_->lineEdit()->setText(QString::fromStdString(document_.Source().Name()));
 }
 
 void TWebForm::mnuBookmarkUnmarkClick() {
@@ -224,7 +219,6 @@ void TWebForm::mnuBookmarkUnmarkClick() {
 
 void TWebForm::mnuHistoryClearClick() {
   ShowBlankPicture();
-  PictureShown = false;
   Bookmarks.Clear();
   history_->lineEdit()->clear();
   HistoryControls();
@@ -242,7 +236,7 @@ void TWebForm::mnuHistorySortClick(bool descending) {
 }
 
 void TWebForm::mnuBookmarkUpClick(bool down) {
-  if (Modified) return;
+  if (document_.Modified()) return;
   if (down ? Bookmarks.MoveDown() : Bookmarks.MoveUp()) {
     UpdateHistoryEdit();
     HistoryControls();
@@ -353,7 +347,7 @@ void TWebForm::RecycleCurrentFile() {
     ShowMsgBox("", "", *entry + "\n\n" + error, mtError, mbOK, kAutomaticDefault, 0);
     return;
   }
-  Modified = false;
+  document_.SetModified(false);
   HistoryChangeUpdate();
 }
 

@@ -144,7 +144,7 @@ void TWebForm::ConnectOpenCommands() {
   }
 }
 
-bool TWebForm::AskDiscard() { return !Modified || !AskCloseNow || AskCloseNow(); }
+bool TWebForm::AskDiscard() { return !document_.Modified() || !AskCloseNow || AskCloseNow(); }
 
 void TWebForm::BtnOpenClick() {
   ShowPictureArea();
@@ -171,8 +171,7 @@ void TWebForm::OpenChosenFiles(const std::vector<std::string>& files) {
   // The others join the bookmark list, the last first.
   for (size_t i = files.size(); i-- > 1;) Bookmarks.BookmarkList.push_back(files[i]);
   if (files.size() > 1) HistoryControls();
-  CurrentFile = files.front();
-  BtnOpenEx();
+  BtnOpenEx(files.front());
 }
 
 void TWebForm::ShowPictureArea() {
@@ -185,176 +184,135 @@ void TWebForm::ShowText(const std::string& path) {
   try {
     const std::vector<uint8_t> bytes = ReadWholeFile(fs::path(path), kMaxTextFileBytes);
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    text = CurrentExt == ".RTF" ? RtfToPlainText(raw) : DecodeOutsideText(raw);
+    text = UpperExtension(path) == ".RTF" ? RtfToPlainText(raw) : DecodeOutsideText(raw);
   } catch (const std::exception& e) {
     ShowMsgBox("", "", e.what(), mtError, mbAbort, kAutomaticDefault, 0);
-    CurrentFile = PreviousFile;
     return;
   }
   richEdit_->setPlainText(QString::fromStdString(text));
   scrollBox_->hide();
   richEdit_->show();
-  Modified = false;
+  document_.ShowText(path);
   UpdateCaption();
   UpdateHistory(true);
 }
 
-bool TWebForm::BtnOpenEx() {
-  if (CurrentFile.empty() || CurrentFile == "*") return false;
-  const std::string previousExt = CurrentExt;
-  CurrentExt = UpperExtension(CurrentFile);
-  const TDecoder decoder = DecoderForExtension(CurrentExt);
+TOpenExtras TWebForm::OpenExtras() const {
+  TOpenExtras extras;
+  extras.ViewGamma = settings_.ViewGamma;
+  if (AspectResize) {
+    const QSize area = scrollBox_->viewport()->size();
+    const int32_t mode = AspectMode, custom = settings_.CustomAspect;
+    const TViewSize box{area.width(), area.height()};
+    extras.AspectTarget = [mode, custom, box](TViewSize picture) -> std::optional<TViewSize> {
+      return AspectSize(picture, mode, true, custom, box);
+    };
+  }
+  return extras;
+}
+
+bool TWebForm::BtnOpenEx(const std::string& path) {
+  if (path.empty() || path == "*") return false;
+  const TDecoder decoder = DecoderForExtension(UpperExtension(path));
   switch (decoder) {
-    case TDecoder::Text:
-      ShowText(CurrentFile);
-      return richEdit_->isVisible();
+    case TDecoder::Text: {
+      ShowText(path);
+      return richEdit_->isVisible() && document_.ShowingText() && document_.CurrentFile() == path;
+    }
     case TDecoder::Metafile:
       ShowBlankPicture();
       ShowMsgBox("", "", "Invalid Metafile.", mtError, mbAbort, kAutomaticDefault, 0);
-      CurrentFile = PreviousFile;
-      CurrentExt = previousExt;
       return false;
     case TDecoder::SlideList:
     case TDecoder::Archive:
-      DragOpen(CurrentFile);
+      DragOpen(path);
       return true;
     default: break;
   }
   ShowPictureArea();
-  const TProbeResult probe = ProbePicture(CurrentFile, OpenOptions());
-  if (probe.Code == kProbeMedia) {
-    ShowMsgBox("", "", fs::path(CurrentFile).filename().string() + " could not be played.\n" +
-                           "Media playback is not available in this version.",
-               mtWarning, mbOK, kAutomaticDefault, 0);
-    CurrentFile = PreviousFile;
-    CurrentExt = previousExt;
-    return false;
-  }
-  bool ok = false;
-  if (probe.Code >= 0) {
-    PictureWidth = probe.Width;
-    PictureHeight = probe.Height;
-    PictureDepth = probe.Depth;
-    PageCount = probe.PageCount;
-    ok = OpenImage();
-  } else {
-    ShowMsgBox("", "", CurrentFile + "\n\nThe file could not be opened: it is missing, damaged or of a kind "
-                                     "this version does not read.",
-               mtError, mbAbort, kAutomaticDefault, 0);
-  }
-  if (!ok) {
-    CurrentFile = PreviousFile;
-    CurrentExt = UpperExtension(CurrentFile);
-    if (!PictureShown) ShowBlankPicture();
-    StatusReady();
-    return false;
-  }
-  Modified = false;
-  UpdateCaption();
-  openFolder_ = fs::path(CurrentFile).parent_path().string();
-  UpdateHistory(true);
-  PagesVisible(PageCount > 1);
-  if (PageCount > 1) SetStatusText(QString::fromStdString(PageText(CurrentPage, PageCount)));
-  scrollBox_->setFocus();
-  if (AddRecentFolder) AddRecentFolder(openFolder_);
-  return true;
-}
-
-bool TWebForm::OpenImage() {
   QElapsedTimer started;
   started.start();
-  ImageHandle.reset();
   SetStatusText("Loading...");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TOpenOptions options = OpenOptions();
-  // A multi-page file goes back to the plain 1:1 mode.
-  if (PageCount > 1 && AspectResize) ResetAutoViewOptions();
-  const bool jpeg = DecoderForExtension(CurrentExt) == TDecoder::Jpeg;
+  const bool jpeg = decoder == TDecoder::Jpeg;
   if (jpeg) {
     options.Progress = [this](int percent) {
       SetStatusText(QString("Loading... %1%").arg(percent / 5 * 5));
       statusPanels_[0]->repaint();
     };
   }
-  auto picture = std::make_unique<TOpenedPicture>();
-  std::string failure;
-  try {
-    OpenPicture(CurrentFile, TProbeResult{kProbePicture, PictureWidth, PictureHeight, PictureDepth, PageCount},
-                options, *picture);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
+  const TOpenResult result = document_.Open(path, options, OpenExtras());
   QApplication::restoreOverrideCursor();
   firstOpenDone_ = true;
-  if (!failure.empty()) {
-    SetStatusText("Error.");
-    ShowMsgBox("", "", CurrentFile + "\n\n" + failure, mtError, mbAbort, kAutomaticDefault, 0);
-    return false;
+  switch (result.Status) {
+    case TOpenStatus::Opened: break;
+    case TOpenStatus::Media:
+      ShowMsgBox("", "", fs::path(path).filename().string() + " could not be played.\n" +
+                             "Media playback is not available in this version.",
+                 mtWarning, mbOK, kAutomaticDefault, 0);
+      SetStatusText("Ready.");
+      return false;
+    case TOpenStatus::NotFound:
+      ShowMsgBox("", "", path + "\n\nThe file could not be opened: it is missing, damaged or of a kind "
+                                "this version does not read.",
+                 mtError, mbAbort, kAutomaticDefault, 0);
+      if (!document_.PictureShown()) ShowBlankPicture();
+      SetStatusText("Ready.");
+      return false;
+    default:
+      SetStatusText("Error.");
+      ShowMsgBox("", "", path + "\n\n" + result.Error, mtError, mbAbort, kAutomaticDefault, 0);
+      if (!document_.PictureShown()) ShowBlankPicture();
+      return false;
   }
-  // Aspect modes resample each single-page picture as it arrives (OpenImageResized).
-  if (AspectResize && picture->PageCount <= 1 && !picture->Bitmap.Empty()) {
-    const QSize area = scrollBox_->viewport()->size();
-    const TViewSize target = AspectSize({picture->Bitmap.Width(), picture->Bitmap.Height()}, AspectMode, AspectResize,
-                                        settings_.CustomAspect, {area.width(), area.height()});
-    if (target.Width > 0 && target.Height > 0 &&
-        (target.Width != picture->Bitmap.Width() || target.Height != picture->Bitmap.Height())) {
-      ImgHandle source = ImgFromPixels(picture->Bitmap.TakeStore());
-      ImgHandle resized = source ? ImgCopy(source, target.Width, target.Height, nullptr, kImgCopySmooth) : ImgHandle();
-      if (!resized) {
-        SetStatusText("Error.");
-        ShowMsgBox("", "", CurrentFile + "\n\n" + ImgGetStatusText(), mtError, mbAbort, kAutomaticDefault, 0);
-        return false;
-      }
-      picture->Bitmap.AdoptStore(PixelStore(ImgPixels(resized)));
-    }
-  }
-  // The decoded picture becomes the working bitmap, shown at 100 % from the top left.
-  sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
+  PictureOpened(jpeg, started.elapsed());
+  return true;
+}
+
+void TWebForm::PictureOpened(bool jpeg, int64_t elapsedMs) {
+  // A multi-page file goes back to the plain 1:1 mode.
+  if (document_.PageCount() > 1 && AspectResize) ResetAutoViewOptions();
   ZoomPercent = 100;
   // With "window follows the picture" on and fit mode off, the window takes the picture's size.
   if (settings_.AutoSize && !settings_.FitToWindow && !InFullScreen()) {
     skipNextResize_ = true;
-    SetWindowSize(FollowPictureSize({sky95_->Bitmap().Width(), sky95_->Bitmap().Height()}, Chrome(), Limits(), false),
+    SetWindowSize(FollowPictureSize({document_.PictureWidth(), document_.PictureHeight()}, Chrome(), Limits(), false),
                   true, settings_.AutoCenter);
   }
-  // The view gamma follows the user from picture to picture; it is not an edit.
-  if (settings_.ViewGamma != 100) DoGamma(sky95_->Bitmap(), settings_.ViewGamma, ToneMaps);
   // A new picture starts without a marquee; the last selection is kept for the marquee command.
   MarqueeShown = false;
   zoomToolZoomed_ = false;
   sky95_->SetMarquee(std::nullopt);
-  WorkingBitmapChanged();
+  ChangeView();
   scrollBox_->horizontalScrollBar()->setValue(0);
   scrollBox_->verticalScrollBar()->setValue(0);
-  FileWidth = picture->FileWidth;
-  FileHeight = picture->FileHeight;
-  ReducedDecode = picture->ReducedDecode;
-  ReductionFactor = picture->ReductionFactor;
-  PageCount = picture->PageCount;
-  CurrentPage = picture->CurrentPage;
-  PcdInfo = picture->PcdInfo;
-  PcdRightsFile = picture->PcdRightsFile;
-  ImageHandle = std::move(picture->Pages);
-  PictureShown = true;
-  if (jpeg) SetStatusText(QString::fromStdString(LoadedText(started.elapsed())));
-  else StatusReady();
+  if (jpeg) SetStatusText(QString::fromStdString(LoadedText(elapsedMs)));
+  else SetStatusText("Ready.");
   ShowSizeText();
   Item("mnuReload")->setEnabled(true);
   Item("mnuEmbedded")->setEnabled(jpeg);
-  return true;
+  UpdateCaption();
+  openFolder_ = fs::path(document_.CurrentFile()).parent_path().string();
+  UpdateHistory(true);
+  PagesVisible(document_.PageCount() > 1);
+  if (document_.PageCount() > 1)
+    SetStatusText(QString::fromStdString(PageText(document_.CurrentPage(), document_.PageCount())));
+  scrollBox_->setFocus();
+  if (AddRecentFolder) AddRecentFolder(openFolder_);
 }
 
 void TWebForm::ShowSizeText() {
-  const std::string text = ReducedDecode ? ReducedSizeText(FileWidth, FileHeight, PictureDepth, ReductionFactor)
-                                         : SizeText(PictureWidth, PictureHeight, PictureDepth);
+  const TPictureDocument& d = document_;
+  const std::string text = d.ReducedDecode()
+                               ? ReducedSizeText(d.FileWidth(), d.FileHeight(), d.PictureDepth(), d.ReductionFactor())
+                               : SizeText(d.PictureWidth(), d.PictureHeight(), d.PictureDepth());
   statusPanels_[2]->setText(QString::fromStdString(text));
 }
 
 void TWebForm::UpdateCaption() {
-  setWindowTitle(QString::fromStdString(CaptionText(CurrentFile)));
+  setWindowTitle(QString::fromStdString(CaptionText(document_.Source().IsNone() ? "*" : document_.Source().Name())));
 }
-
-void TWebForm::StatusReady(bool busy) { SetStatusText(busy ? "Busy ..." : "Ready."); }
 
 void TWebForm::PagesVisible(bool on) {
   pageControlsActive_ = on;
@@ -363,26 +321,20 @@ void TWebForm::PagesVisible(bool on) {
   Item("mnuPagePrev")->setEnabled(on);
 }
 
-void TWebForm::MultiPageDisable() {
-  PagesVisible(false);
-  PageCount = 0;
-  ImageHandle.reset();
-}
-
-void TWebForm::WorkingBitmapChanged() {
-  sky95_->BitmapChanged();
-  ChangeView();
-  PictureWidth = sky95_->Bitmap().Width();
-  PictureHeight = sky95_->Bitmap().Height();
-  PictureDepth = ViewerDepth(sky95_->Bitmap().Store().BitsPerPixel);
-}
-
-void TWebForm::ProcessDone() {
-  WorkingBitmapChanged();
-  MultiPageDisable();
-  StatusReady();
-  ShowSizeText();
-  Modified = true;
+void TWebForm::DocumentChanged(uint32_t changes) {
+  if (changes & dcPicture) {
+    sky95_->BitmapChanged();
+    ChangeView();
+    ShowSizeText();
+  }
+  if (changes & dcPages) PagesVisible(document_.PageCount() > 1 && pageControlsActive_);
+  if (changes & dcStatus) {
+    SetStatusText(QString::fromStdString(document_.StatusText()));
+    if (!document_.BusyText().empty()) statusPanels_[2]->setText(QString::fromStdString(document_.BusyText()));
+    else if (!(changes & dcPicture)) ShowSizeText();
+  }
+  if (changes & dcSource) UpdateCaption();
+  UpdateEditItems();
 }
 
 void TWebForm::mnuPageChange(int tag) {
@@ -392,56 +344,39 @@ void TWebForm::mnuPageChange(int tag) {
     if (tag == 0) history_->lineEdit()->home(true);
     return;
   }
-  if (!ImageHandle || PageCount < 2) return;
+  const int32_t count = document_.PageCount(), current = document_.CurrentPage();
+  if (count < 2) return;
   if (!AskDiscard()) return;
-  int page = CurrentPage;
+  int page = current;
   switch (tag) {
-    case 1: page = page + 1 >= PageCount ? 0 : page + 1; break;
-    case -1: page = page - 1 < 0 ? PageCount - 1 : page - 1; break;
+    case 1: page = page + 1 >= count ? 0 : page + 1; break;
+    case -1: page = page - 1 < 0 ? count - 1 : page - 1; break;
     case 0: page = 0; break;
-    default: page = PageCount - 1; break;
+    default: page = count - 1; break;
   }
-  auto picture = std::make_unique<TOpenedPicture>();
-  picture->Pages = std::move(ImageHandle);
-  picture->PageCount = PageCount;
-  try {
-    LoadPicturePage(*picture, page, OpenOptions());
-  } catch (const std::exception& e) {
-    ImageHandle = std::move(picture->Pages);
-    ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);
+  std::string error;
+  if (!document_.ShowPage(page, OpenOptions(), &error)) {
+    if (!error.empty()) ShowMsgBox("", "", error, mtError, mbOK, kAutomaticDefault, 0);
     return;
   }
-  ImageHandle = std::move(picture->Pages);
-  CurrentPage = page;
-  sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
-  WorkingBitmapChanged();
-  Modified = false;
-  SetStatusText(QString::fromStdString(PageText(CurrentPage, PageCount)));
+  SetStatusText(QString::fromStdString(PageText(document_.CurrentPage(), document_.PageCount())));
   ShowSizeText();
 }
 
 void TWebForm::mnuReloadClick() {
-  if (CurrentFile == "*" || CurrentFile == "Untitled") return;
+  if (!document_.Source().IsFile()) return;
   if (!AskDiscard()) return;
-  Modified = false;
-  PreviousFile = CurrentFile;
-  BtnOpenEx();
+  BtnOpenEx(document_.CurrentFile());
 }
 
 void TWebForm::mnuEmbeddedClick() {
-  if (DecoderForExtension(CurrentExt) != TDecoder::Jpeg) return;
+  if (DecoderForExtension(document_.CurrentExt()) != TDecoder::Jpeg) return;
   if (!AskDiscard()) return;
   TOpenOptions options = OpenOptions();
   options.Embedded = true;
-  const TProbeResult probe = ProbePicture(CurrentFile, options);
-  auto picture = std::make_unique<TOpenedPicture>();
-  try {
-    OpenPicture(CurrentFile, probe, options, *picture);
-  } catch (const std::exception& e) {
-    ShowMsgBox("", "", CurrentFile + "\n\n" + e.what(), mtError, mbAbort, kAutomaticDefault, 0);
-    return;
-  }
-  if (!picture->EmbeddedFound) {
+  const std::string path = document_.CurrentFile();
+  const TOpenResult result = document_.Open(path, options, OpenExtras());
+  if (result.Status == TOpenStatus::NoEmbedded) {
     if (!embeddedSilenced_) {
       const int answer = ShowMsgBox("Ignore this dialog (for experts).", "", "Embedded JPEG image not found.",
                                     mtInformation, mbOK, kAutomaticDefault, 0);
@@ -449,10 +384,10 @@ void TWebForm::mnuEmbeddedClick() {
     }
     return;
   }
-  sky95_->Bitmap().AdoptStore(picture->Bitmap.TakeStore());
-  WorkingBitmapChanged();
-  ReducedDecode = false;
-  Modified = false;
+  if (!result.ok()) {
+    ShowMsgBox("", "", path + "\n\n" + result.Error, mtError, mbAbort, kAutomaticDefault, 0);
+    return;
+  }
   ShowSizeText();
 }
 
@@ -480,40 +415,26 @@ void TWebForm::mnuNewClick() {
   request.FillColor = 0x00FFFFFF;
   const TResizeResult r = ShowResizeDialog(request);
   if (r.Cancelled() || r.Width <= 15 || r.Height <= 15) return;
-  // Windows colour values are 0x00BBGGRR; rows hold blue, green, red.
-  const uint32_t fill = static_cast<uint32_t>(r.FillColor);
-  const uint8_t pixel[3] = {static_cast<uint8_t>(fill >> 16), static_cast<uint8_t>(fill >> 8),
-                            static_cast<uint8_t>(fill)};
   if (!AskDiscard()) return;
-  TBitmap& b = sky95_->Bitmap();
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(std::min(r.Width, request.MaxWidth), std::min(r.Height, request.MaxHeight));
-  for (int y = 0; y < b.Height(); ++y) {
-    uint8_t* row = b.ScanLine(y);
-    for (int x = 0; x < b.Width(); ++x) std::copy_n(pixel, 3, row + 3 * x);
-  }
-  PreviousFile = CurrentFile;
-  CurrentFile = "Untitled";
-  CurrentExt.clear();
-  ReducedDecode = false;
-  PictureShown = true;
-  ProcessDone();
+  ShowPictureArea();
+  document_.NewPicture(std::min(r.Width, request.MaxWidth), std::min(r.Height, request.MaxHeight),
+                       static_cast<uint32_t>(r.FillColor));
   Item("mnuReload")->setEnabled(false);
-  UpdateCaption();
 }
 
 void TWebForm::mnuImageInfoClick() {
-  if (CurrentFile == "Untitled" || CurrentFile == "*") return;
+  if (!document_.Source().IsFile()) return;
+  const std::string& file = document_.CurrentFile();
   std::error_code ec;
-  if (!fs::exists(fs::path(CurrentFile), ec)) {
-    ShowMsgBox("", "", CurrentFile + " not found.", mtError, mbAbort, kAutomaticDefault, 0);
+  if (!fs::exists(fs::path(file), ec)) {
+    ShowMsgBox("", "", file + " not found.", mtError, mbAbort, kAutomaticDefault, 0);
     return;
   }
   TPictureInfo info;
   info.SizeText = statusPanels_[2]->text().toStdString();
-  info.File = CurrentFile;
-  info.Pages = PageCount;
-  const TBitmap& b = sky95_->Bitmap();
+  info.File = document_.CurrentFile();
+  info.Pages = document_.PageCount();
+  const TBitmap& b = document_.Bitmap();
   info.UsesBytes = static_cast<uint64_t>(b.Width()) * static_cast<uint64_t>(b.Height()) *
                    std::max(1, b.Store().BitsPerPixel) / 8;
   info.ScreenDepth = screen() ? screen()->depth() : 24;
@@ -524,11 +445,11 @@ void TWebForm::mnuImageInfoClick() {
     ShowMsgBox("", "", e.what(), mtError, mbAbort, kAutomaticDefault, 0);
     return;
   }
-  if (!PcdInfo.empty()) text += "\n\n" + PcdInfo;
-  if (!PcdRightsFile.empty()) {
+  if (!document_.PcdInfo().empty()) text += "\n\n" + document_.PcdInfo();
+  if (!document_.PcdRightsFile().empty()) {
     // The rights file is read in the desktop's text viewer, never run.
     if (ShowMsgBox("", "", text, mtInformation, mbYes | mbNo, kAutomaticDefault, 0) == mrYes)
-      Desktop().OpenFile(fs::path(PcdRightsFile));
+      Desktop().OpenFile(fs::path(document_.PcdRightsFile()));
     return;
   }
   ShowMsgBox("", "", text, mtInformation, mbOK, kAutomaticDefault, 0);
@@ -550,10 +471,8 @@ void TWebForm::DragOpen(const std::string& path) {
                     kAutomaticDefault, 0);
     return;
   }
-  PreviousFile = CurrentFile;
-  CurrentFile = path;
   show();
-  BtnOpenEx();
+  BtnOpenEx(path);
 }
 
 void TWebForm::DropFiles(const std::vector<std::string>& files) {
@@ -573,9 +492,7 @@ void TWebForm::DropFiles(const std::vector<std::string>& files) {
   if (!opens) return;
   activateWindow();
   raise();
-  PreviousFile = CurrentFile;
-  CurrentFile = first;
-  BtnOpenEx();
+  BtnOpenEx(first);
 }
 
 void TWebForm::dragEnterEvent(QDragEnterEvent* event) {

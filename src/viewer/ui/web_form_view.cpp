@@ -143,7 +143,7 @@ void TWebForm::ConnectViewCommands() {
 }
 
 TSelectionView TWebForm::SelectionView() const {
-  return {settings_.FitToWindow, {sky95_->width(), sky95_->height()}, {sky95_->Bitmap().Width(), sky95_->Bitmap().Height()},
+  return {settings_.FitToWindow, {sky95_->width(), sky95_->height()}, {document_.Bitmap().Width(), document_.Bitmap().Height()},
           ZoomPercent};
 }
 
@@ -185,7 +185,7 @@ void TWebForm::chkSelectToolClick() { SelectMouseTool(TMouseTool::Select); }
 void TWebForm::btnZoomToolClick() {
   SelectMouseTool(TMouseTool::Zoom);
   // In zoom mode the zoom tool goes back to the whole picture first.
-  if (PictureShown && CurrentFile != "Untitled" && !settings_.FitToWindow && !mediaPlaying_) ZoomToolBackToFit();
+  if (document_.PictureShown() && !document_.Source().IsUntitled() && !settings_.FitToWindow && !mediaPlaying_) ZoomToolBackToFit();
 }
 
 void TWebForm::ZoomToolBackToFit() {
@@ -200,20 +200,20 @@ void TWebForm::ZoomToolBackToFit() {
 void TWebForm::DrawMarquee() { sky95_->SetMarquee(ToQRect(MarqueeRect)); }
 
 void TWebForm::ShowSelection() {
-  MarqueeRect = DisplaySelection(SelectionRect, SelectionView());
+  MarqueeRect = DisplaySelection(document_.SelectionRect, SelectionView());
   MarqueeShown = true;
   DrawMarquee();
 }
 
 void TWebForm::mnuRegion1Click(bool selectAll) {
   const bool wasShown = MarqueeShown;
-  const TSelection previous = SelectionRect;
+  const TSelection previous = document_.SelectionRect;
   const bool selectToolWasOn = mouseTool_ == TMouseTool::Select;
   SelectMouseTool(TMouseTool::Hand);
-  const TViewSize picture{sky95_->Bitmap().Width(), sky95_->Bitmap().Height()};
+  const TViewSize picture{document_.Bitmap().Width(), document_.Bitmap().Height()};
   if (picture.Width <= 0 || picture.Height <= 0) return;
   const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-  TSelection s = MarqueeCommandStart(LastSelection, wasShown, shift || selectAll, picture);
+  TSelection s = MarqueeCommandStart(document_.LastSelection, wasShown, shift || selectAll, picture);
   if (!selectAll) {
     TResizeRequest request;
     request.Kind = rkSelection;
@@ -222,7 +222,7 @@ void TWebForm::mnuRegion1Click(bool selectAll) {
     request.Y = s.Top;
     request.Width = s.Width();
     request.Height = s.Height();
-    request.BitDepth = sky95_->Bitmap().Store().BitsPerPixel;
+    request.BitDepth = document_.Bitmap().Store().BitsPerPixel;
     request.MaxWidth = picture.Width;
     request.MaxHeight = picture.Height;
     const TResizeResult r = ShowResizeDialog(request);
@@ -230,22 +230,21 @@ void TWebForm::mnuRegion1Click(bool selectAll) {
       // Cancel: the previous selection comes back while it still fits.
       if (selectToolWasOn && wasShown && previous.Right <= picture.Width && previous.Bottom <= picture.Height) {
         SelectMouseTool(TMouseTool::Select);
-        SelectionRect = previous;
+        document_.SelectionRect = previous;
         ShowSelection();
       }
       return;
     }
     s = {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
   }
-  SelectionRect = s;
-  LastSelection = s;
+  document_.SetSelection(s);
   SelectMouseTool(TMouseTool::Select);
   ShowSelection();
 }
 
 void TWebForm::Sky95Click(TViewPoint point) {
   if (mouseTool_ != TMouseTool::Zoom || mediaPlaying_) return;
-  const TViewSize picture{sky95_->Bitmap().Width(), sky95_->Bitmap().Height()};
+  const TViewSize picture{document_.Bitmap().Width(), document_.Bitmap().Height()};
   if (picture.Width <= 0 || picture.Height <= 0) return;
   if (!settings_.FitToWindow) {
     // A click after a zoom-tool zoom returns to the whole picture.
@@ -257,38 +256,38 @@ void TWebForm::Sky95Click(TViewPoint point) {
     marquee = TViewRect{MarqueeRect.Left, MarqueeRect.Top, MarqueeRect.Width(), MarqueeRect.Height()};
   const QSize area = scrollBox_->contentsRect().size();
   const TZoomTarget t = ZoomToolClick(point, marquee, {sky95_->width(), sky95_->height()}, picture,
-                                      sky95_->Bitmap().Store().BitsPerPixel, {area.width(), area.height()});
+                                      document_.Bitmap().Store().BitsPerPixel, {area.width(), area.height()});
   ApplyZoom(t.Zoom);
   ScrollTo(t.Scroll);
   if (t.ZoomedIn) {
-    LastZoomRegion = t.Region;
+    document_.LastZoomRegion = t.Region;
     zoomToolZoomed_ = true;
     SelectMouseTool(TMouseTool::Zoom);
   }
 }
 
 void TWebForm::mnuZoomRegionClick() {
-  const TViewSize picture{sky95_->Bitmap().Width(), sky95_->Bitmap().Height()};
+  const TViewSize picture{document_.Bitmap().Width(), document_.Bitmap().Height()};
   TViewRect region;
   if (MarqueeShown) {
-    const TSelection s = NormalizeSelection(SelectionRect);
+    const TSelection s = NormalizeSelection(document_.SelectionRect);
     region = {s.Left, s.Top, s.Width(), s.Height()};
-  } else if (RegionReusable(LastZoomRegion, picture)) {
-    region = LastZoomRegion;
+  } else if (RegionReusable(document_.LastZoomRegion, picture)) {
+    region = document_.LastZoomRegion;
   } else {
     mnuRegion1Click();
     return;
   }
   if (!settings_.FitToWindow && ZoomPercent >= kMaxZoom) return;
   const QSize area = scrollBox_->contentsRect().size();
-  const TZoomTarget t = ZoomToRegion(region, picture, sky95_->Bitmap().Store().BitsPerPixel, {area.width(), area.height()});
-  LastZoomRegion = t.Region;
+  const TZoomTarget t = ZoomToRegion(region, picture, document_.Bitmap().Store().BitsPerPixel, {area.width(), area.height()});
+  document_.LastZoomRegion = t.Region;
   ApplyZoom(t.Zoom);
   ScrollTo(t.Scroll);
 }
 
 void TWebForm::ChangeView() {
-  const TBitmap& b = sky95_->Bitmap();
+  const TBitmap& b = document_.Bitmap();
   const TViewSize picture{b.Width(), b.Height()};
   sky95_->SuspendPaint();
   if (settings_.FitToWindow) {
@@ -377,9 +376,9 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
       }
       if (e->button() != Qt::LeftButton) return false;
       const QPoint p = sky95_->mapFromGlobal(e->globalPosition().toPoint());
-      const int bits = sky95_->Bitmap().Store().BitsPerPixel;
+      const int bits = document_.Bitmap().Store().BitsPerPixel;
       if (mouseTool_ != TMouseTool::Hand) {
-        if (!sky95_->rect().contains(p) || sky95_->Bitmap().Empty()) return false;
+        if (!sky95_->rect().contains(p) || document_.Bitmap().Empty()) return false;
         // A new marquee: the old one goes, the start snaps to whole magnified pixels.
         sky95_->SetMarquee(std::nullopt);
         marqueeStart_ = SnapToZoomGrid({p.x(), p.y()}, settings_.FitToWindow ? 100 : ZoomPercent, bits);
@@ -401,7 +400,7 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
         // Kept on the control: a marquee never reaches past the picture.
         const QPoint inside(std::min(p.x(), sky95_->width()), std::min(p.y(), sky95_->height()));
         const TViewPoint end = SnapMarqueePoint({inside.x(), inside.y()}, settings_.FitToWindow ? 100 : ZoomPercent,
-                                                sky95_->Bitmap().Store().BitsPerPixel);
+                                                document_.Bitmap().Store().BitsPerPixel);
         draggedMarquee_.Right = end.X;
         draggedMarquee_.Bottom = end.Y;
         sky95_->SetMarquee(ToQRect(NormalizeSelection(draggedMarquee_)));
@@ -420,12 +419,11 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
       if (marqueeDragging_) {
         marqueeDragging_ = false;
         const bool ctrl = e->modifiers() & Qt::ControlModifier;
-        const TMarqueeDone done = MarqueeMouseUp(draggedMarquee_, ctrl, MarqueeRect, LastSelection, SelectionView());
+        const TMarqueeDone done = MarqueeMouseUp(draggedMarquee_, ctrl, MarqueeRect, document_.LastSelection, SelectionView());
         if (done.Kept) {
           MarqueeRect = done.Marquee;
-          SelectionRect = done.Selection;
-          LastSelection = done.Selection;
           MarqueeShown = true;
+          document_.SetSelection(done.Selection);
           if (done.Moved) ShowSelection();
           else DrawMarquee();
         } else {
@@ -551,13 +549,13 @@ void TWebForm::ResetAutoViewOptions() {
   AspectResize = false;
   settings_.ViewGamma = 100;
   Item("mnuViewGamma")->setChecked(false);
-  Modified = false;
+  document_.SetModified(false);
   for (const char* name : {"mnuAspect1", "mnuAspectWidth", "mnuAspectBest", "mnuAspect43", "mnuAspect169", "mnuAspectCustom"})
     Item(name)->setChecked(std::string_view(name) == "mnuAspect1");
 }
 
 bool TWebForm::RefuseUntitled() {
-  if (CurrentFile != "Untitled" && CurrentFile != "*") return false;
+  if (document_.Source().IsFile()) return false;
   ResetAutoViewOptions();
   ShowMsgBox("", "", "Image is not linked to a filename. Setting cancelled.", mtWarning, mbOK, kAutomaticDefault, 0);
   return true;
@@ -572,11 +570,7 @@ void TWebForm::mnuViewGammaClick() {
   settings_.ViewGamma = std::clamp(value, 50, 300);
   Item("mnuViewGamma")->setData(settings_.ViewGamma);
   Item("mnuViewGamma")->setChecked(settings_.ViewGamma != 100);
-  if (settings_.ViewGamma != 100 && DoGamma(sky95_->Bitmap(), settings_.ViewGamma, ToneMaps)) {
-    Modified = false;
-    WorkingBitmapChanged();
-  }
-  // A file is read again, so the gamma acts on a fresh copy and never piles up.
+  // The file is read again with the gamma, so it acts on a fresh copy and never piles up.
   const std::string edit = history_->lineEdit()->text().toStdString();
   std::error_code ec;
   if (!edit.empty() && std::filesystem::is_regular_file(edit, ec)) mnuReloadClick();
@@ -590,7 +584,7 @@ void TWebForm::mnuAspectClick(int32_t tag, bool resize) {
     settings_.CustomAspect = std::clamp(value, 300, 3000);
     Item("mnuAspectCustom")->setData(settings_.CustomAspect);
   }
-  if (resize && PageCount > 1) {
+  if (resize && document_.PageCount() > 1) {
     ShowMsgBox("", "", "Multipage documents cannot use this feature.", mtWarning, mbOK | mbHelp, kAutomaticDefault, 104);
     ResetAutoViewOptions();
     return;

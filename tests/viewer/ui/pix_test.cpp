@@ -24,7 +24,7 @@ class PixTest : public testing::Test {
 
   // A 24-bit picture whose pixel (x, y) is red = y, blue = x (both below 256).
   void FillCoordinates(int w, int h) {
-    TBitmap& b = pix.Bitmap();
+    TBitmap& b = pix.OwnBitmap();
     b.SetPixelFormat(pf24bit);
     b.SetSize(w, h);
     for (int y = 0; y < h; ++y) {
@@ -80,7 +80,7 @@ TEST_F(PixTest, ReductionTakesWholeRowsByMulDiv) {
 TEST_F(PixTest, ReductionKeepsThinLines) {
   // White picture with one-pixel black lines on every fourth row, reduced by 4: every
   // shown row is such a line, where averaging would give grey.
-  TBitmap& b = pix.Bitmap();
+  TBitmap& b = pix.OwnBitmap();
   b.SetPixelFormat(pf24bit);
   b.SetSize(40, 400);
   for (int y = 0; y < 400; ++y) std::memset(b.ScanLine(y), y % 4 == 0 ? 0 : 255, 3 * 40);
@@ -112,7 +112,7 @@ TEST_F(PixTest, EnlargementRepeatsPixelsOnTheGrid) {
 
 TEST_F(PixTest, OneBitPicturesAreBlackOnWhite) {
   // 64 x 64, white with a black column 5 and a black row 9.
-  TBitmap& b = pix.Bitmap();
+  TBitmap& b = pix.OwnBitmap();
   b.SetPixelFormat(pf1bit);
   b.SetSize(64, 64);
   b.SetPalette({TRGBQuad{0, 0, 0, 0}, TRGBQuad{255, 255, 255, 0}});
@@ -143,7 +143,7 @@ TEST_F(PixTest, OneBitPicturesAreBlackOnWhite) {
 }
 
 TEST_F(PixTest, EightBitPicturesGoThroughThePalette) {
-  TBitmap& b = pix.Bitmap();
+  TBitmap& b = pix.OwnBitmap();
   b.SetPixelFormat(pf8bit);
   b.SetSize(8, 8);
   std::vector<TRGBQuad> palette(256);
@@ -187,7 +187,7 @@ TEST_F(PixTest, DisplayImageIsMadeOncePerSize) {
 
   // Pixels changed behind the control's back: a second paint still copies from the
   // display image made by the first.
-  pix.Bitmap().ScanLine(20)[3 * 20 + 1] = 0xAA;
+  pix.OwnBitmap().ScanLine(20)[3 * 20 + 1] = 0xAA;
   EXPECT_EQ(Render().pixel(10, 10), qRgb(20, 0, 20));
 
   // A new size makes a new display image from the current pixels.
@@ -195,7 +195,7 @@ TEST_F(PixTest, DisplayImageIsMadeOncePerSize) {
   EXPECT_EQ(Render().pixel(5, 5), qRgb(20, 0xAA, 20));
 
   // So does BitmapChanged.
-  pix.Bitmap().ScanLine(20)[3 * 20 + 1] = 0x55;
+  pix.OwnBitmap().ScanLine(20)[3 * 20 + 1] = 0x55;
   pix.BitmapChanged();
   EXPECT_EQ(Render().pixel(5, 5), qRgb(20, 0x55, 20));
 }
@@ -248,7 +248,7 @@ TEST_F(PixTest, SetBitmapCopiesThePixels) {
   pix.SetBitmap(source);
   source.ScanLine(1)[2] = 0x11;
   EXPECT_EQ(pix.size(), QSize(4, 3));
-  EXPECT_EQ(pix.Bitmap().ScanLine(1)[2], 0x77);
+  EXPECT_EQ(pix.OwnBitmap().ScanLine(1)[2], 0x77);
   EXPECT_EQ(Render().pixel(0, 1), qRgb(0x77, 0, 0));
 }
 

@@ -66,9 +66,7 @@ class ViewerOpenTest : public ::testing::Test {
   std::string Panel(int i) const { return form->StatusPanel(i)->text().toStdString(); }
   std::string Edit() const { return form->History()->lineEdit()->text().toStdString(); }
   void Open(const char* name) {
-    form->PreviousFile = form->CurrentFile;
-    form->CurrentFile = P(name);
-    form->BtnOpenEx();
+    form->BtnOpenEx(P(name));
   }
 
   fs::path dir;
@@ -80,8 +78,8 @@ class ViewerOpenTest : public ::testing::Test {
 
 TEST_F(ViewerOpenTest, OpeningShowsThePictureCaptionAndStatus) {
   Open("wide.bmp");
-  EXPECT_TRUE(form->PictureShown);
-  EXPECT_FALSE(form->Modified);
+  EXPECT_TRUE(form->Document().PictureShown());
+  EXPECT_FALSE(form->Document().Modified());
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 64);
   EXPECT_EQ(form->windowTitle().toStdString(), "wide.bmp - Kelvra 8.9");
   EXPECT_EQ(Panel(2), "64x16(24)");
@@ -99,7 +97,7 @@ TEST_F(ViewerOpenTest, AFailedOpenKeepsThePreviousPictureAndName) {
   Open("a.jpg");
   std::ofstream(dir / "broken.jpg", std::ios::binary) << "\xFF\xD8garbage";
   Open("broken.jpg");
-  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
   EXPECT_EQ(form->windowTitle().toStdString(), "a.jpg - Kelvra 8.9");
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 40);
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("a.jpg")}));
@@ -109,7 +107,7 @@ TEST_F(ViewerOpenTest, AFailedOpenKeepsThePreviousPictureAndName) {
 
 TEST_F(ViewerOpenTest, SeveralChosenFilesShowTheFirstAndBookmarkTheRest) {
   form->OpenChosenFiles({P("a.jpg"), P("b.jpg"), P("c.jpg")});
-  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("a.jpg"), P("c.jpg"), P("b.jpg")}));
   EXPECT_EQ(form->Bookmarks.BookmarkIndex, 0);
 }
@@ -117,21 +115,21 @@ TEST_F(ViewerOpenTest, SeveralChosenFilesShowTheFirstAndBookmarkTheRest) {
 TEST_F(ViewerOpenTest, NavigationWrapsAndDropsMissingFiles) {
   for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) Open(f);  // [c, b, a]
   form->btnNextImageClick();
-  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
   EXPECT_EQ(Panel(3), "2 of 3");
   form->btnPrevImageClick();
   form->btnPrevImageClick();  // wraps to the last
-  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
   fs::remove(dir / "c.jpg");
   form->btnNextImageClick();  // c is gone: removed, and b takes its place
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("b.jpg"), P("a.jpg")}));
-  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
   EXPECT_EQ(Edit(), P("b.jpg"));
 }
 
 TEST_F(ViewerOpenTest, NoToTheUnsavedQuestionLeavesEverythingAsItWas) {
   for (const char* f : {"a.jpg", "b.jpg"}) Open(f);
-  form->Modified = true;
+  form->Document().SetModified(true);
   int asked = 0;
   form->AskCloseNow = [&] {
     ++asked;
@@ -140,9 +138,9 @@ TEST_F(ViewerOpenTest, NoToTheUnsavedQuestionLeavesEverythingAsItWas) {
   form->btnNextImageClick();
   form->mnuFirstImageClick(true);
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
   EXPECT_EQ(form->Bookmarks.BookmarkIndex, 0);
-  EXPECT_TRUE(form->Modified);
+  EXPECT_TRUE(form->Document().Modified());
 }
 
 TEST_F(ViewerOpenTest, UnmarkAsksUntilYesToAllAndTheLastEntryLeavesTheBlankPicture) {
@@ -153,7 +151,7 @@ TEST_F(ViewerOpenTest, UnmarkAsksUntilYesToAllAndTheLastEntryLeavesTheBlankPictu
   dialogs.QueueMsgBoxResult(mrYesToAll);
   form->mnuBookmarkUnmarkClick();
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("b.jpg"), P("a.jpg")}));
-  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
   form->mnuBookmarkUnmarkClick();  // silenced now
   form->mnuBookmarkUnmarkClick();
   EXPECT_EQ(form->Bookmarks.Count(), 0);
@@ -171,7 +169,7 @@ TEST_F(ViewerOpenTest, SortMoveAndClear) {
   for (const char* f : {"b.jpg", "d.jpg", "a.jpg", "c.jpg"}) Open(f);  // [c, a, d, b]
   form->mnuHistorySortClick(true);
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("d.jpg"), P("c.jpg"), P("b.jpg"), P("a.jpg")}));
-  EXPECT_EQ(form->CurrentFile, P("d.jpg"));  // the first entry is opened
+  EXPECT_EQ(form->Document().CurrentFile(), P("d.jpg"));  // the first entry is opened
   form->mnuFirstImageClick(true);
   form->mnuBookmarkUpClick(true);  // Dn at the last: it becomes the first
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("a.jpg"), P("c.jpg"), P("b.jpg"), P("d.jpg")}));
@@ -195,14 +193,14 @@ TEST_F(ViewerOpenTest, LoadedListsGoThroughTheBookmarkView) {
   EXPECT_EQ(lists[0].mode, 410);
   EXPECT_EQ(lists[0].helpContext, 300);
   EXPECT_EQ(lists[0].caption, "Bookmarked Files");
-  EXPECT_EQ(form->CurrentFile, P("c.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("c.jpg"));
   EXPECT_EQ(form->Bookmarks.BookmarkIndex, 2);
 
   // Every entry deleted in the view: the list empties and nothing opens.
   dialogs.QueueListResult(0, List{});
   form->mnuBookmarksViewClick();
   EXPECT_EQ(form->Bookmarks.Count(), 0);
-  EXPECT_EQ(form->CurrentFile, P("c.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("c.jpg"));
 
   std::ofstream(dir / "bad.vop") << "x";
   fs::permissions(dir / "bad.vop", fs::perms::none);
@@ -223,10 +221,10 @@ TEST_F(ViewerOpenTest, DroppedFilesThatOpenNothingLeaveThePicture) {
   Open("a.jpg");
   std::ofstream(dir / "notes.doc") << "x";
   form->DropFiles({P("notes.doc")});
-  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 40);
   form->DropFiles({P("wide.bmp"), P("b.jpg"), P("c.jpg")});
-  EXPECT_EQ(form->CurrentFile, P("wide.bmp"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("wide.bmp"));
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("wide.bmp"), P("a.jpg"), P("c.jpg"), P("b.jpg")}));
 }
 
@@ -246,7 +244,7 @@ TEST_F(ViewerOpenTest, PathBoxEnterOpensFilesAndRefusesNonsense) {
   Open("a.jpg");
   form->History()->lineEdit()->setText(QString::fromStdString(P("b.jpg")));
   form->HistoryKeyPress();
-  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
   form->History()->lineEdit()->setText("/no/such/thing");
   form->HistoryKeyPress();
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text, "File not found.");
@@ -332,7 +330,7 @@ TEST_F(ViewerOpenTest, FullScreenHandToolAndWheel) {
   QWheelEvent wheel(QPointF(10, 10), form->Sky95()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(form->Sky95(), &wheel);
-  EXPECT_EQ(form->CurrentFile, P("a.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
 
   // Full screen: one pixel short of the screen, the old bounds back afterwards.
   const QRect before = form->geometry();
@@ -422,7 +420,7 @@ TEST_F(ViewerOpenTest, KeyDSendsTheCurrentFileToTheTrash) {
   EXPECT_FALSE(fs::exists(dir / "c.jpg"));
   EXPECT_TRUE(fs::exists(fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files" / "c.jpg"));
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("b.jpg"), P("a.jpg")}));
-  EXPECT_EQ(form->CurrentFile, P("b.jpg"));
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
   // With confirmations off nothing is asked.
   form->ConfirmDeletions = [] { return false; };
   const size_t before = dialogs.RecordsOf(TDialogKind::MsgBox).size();
@@ -486,7 +484,7 @@ TEST_F(ViewerOpenTest, ZoomToolZoomsToADraggedRegionAndClicksBack) {
   EXPECT_EQ(form->ZoomPercent, expected.Zoom);
   EXPECT_EQ(form->Sky95()->width(), 1600 * expected.Zoom / 100);
   EXPECT_EQ(Scroll(*form), expected.Scroll);
-  EXPECT_EQ(form->LastZoomRegion, expected.Region);
+  EXPECT_EQ(form->Document().LastZoomRegion, expected.Region);
   EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Zoom);  // still ready for the click back
   EXPECT_EQ(Panel(1), std::to_string(expected.Zoom) + "%");
 
@@ -529,8 +527,8 @@ TEST_F(ViewerOpenTest, SelectToolMarqueeAndZoomRegion) {
   Drag(*form, {31, 41}, {231, 141});
   ASSERT_TRUE(form->MarqueeShown);
   EXPECT_EQ(form->MarqueeRect, (TSelection{30, 40, 230, 140}));
-  EXPECT_EQ(form->SelectionRect, (TSelection{15, 20, 115, 70}));
-  EXPECT_EQ(form->LastSelection, form->SelectionRect);
+  EXPECT_EQ(form->Document().SelectionRect, (TSelection{15, 20, 115, 70}));
+  EXPECT_EQ(form->Document().LastSelection, form->Document().SelectionRect);
   ASSERT_TRUE(form->Sky95()->Marquee().has_value());
   EXPECT_EQ(*form->Sky95()->Marquee(), QRect(30, 40, 200, 100));
 
@@ -567,7 +565,7 @@ TEST_F(ViewerOpenTest, MarqueeCommandAsksForTheSelection) {
   EXPECT_EQ(asked[0].resize.Width, 1600);  // the whole picture when nothing was selected
   EXPECT_EQ(asked[0].resize.MaxWidth, 1600);
   EXPECT_EQ(asked[0].resize.MaxHeight, 1200);
-  EXPECT_EQ(form->SelectionRect, (TSelection{100, 50, 400, 250}));
+  EXPECT_EQ(form->Document().SelectionRect, (TSelection{100, 50, 400, 250}));
   EXPECT_TRUE(form->MarqueeShown);
   EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Select);
   EXPECT_EQ(form->MarqueeRect, (TSelection{100, 50, 400, 250}));  // 100 %
@@ -575,10 +573,10 @@ TEST_F(ViewerOpenTest, MarqueeCommandAsksForTheSelection) {
   // Cancel brings the previous selection back; Select all takes the whole picture unasked.
   dialogs.QueueResize(std::nullopt);
   form->mnuRegion1Click();
-  EXPECT_EQ(form->SelectionRect, (TSelection{100, 50, 400, 250}));
+  EXPECT_EQ(form->Document().SelectionRect, (TSelection{100, 50, 400, 250}));
   EXPECT_TRUE(form->MarqueeShown);
   form->mnuRegion1Click(true);
-  EXPECT_EQ(form->SelectionRect, (TSelection{0, 0, 1600, 1200}));
+  EXPECT_EQ(form->Document().SelectionRect, (TSelection{0, 0, 1600, 1200}));
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Resize).size(), 2u);
   form->chkHandToolClick();
   EXPECT_FALSE(form->MarqueeShown);
@@ -593,7 +591,7 @@ TEST_F(ViewerOpenTest, ViewGammaActsOnEveryOpenedPicture) {
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::Value).back().initial, 100);
   EXPECT_EQ(settings.ViewGamma, 200);
   EXPECT_TRUE(form->Item("mnuViewGamma")->isChecked());
-  EXPECT_FALSE(form->Modified);
+  EXPECT_FALSE(form->Document().Modified());
   // Gamma 2 with the blend: 255 (200/255)^0.5 = 225.8 -> 226; 200 + (26 x 55) div 255 = 205.
   // The reload reads the file again, so the gamma is applied once, not twice.
   EXPECT_EQ(form->Sky95()->Bitmap().ScanLine(0)[0], 205);
@@ -614,7 +612,7 @@ TEST_F(ViewerOpenTest, ViewGammaActsOnEveryOpenedPicture) {
 
   // A picture without a file refuses, and the view options go back to plain.
   settings.ViewGamma = 150;
-  form->CurrentFile = "Untitled";
+  form->Document().NewPicture(40, 30, 0);
   form->mnuViewGammaClick();
   EXPECT_EQ(settings.ViewGamma, 100);
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text, "Image is not linked to a filename. Setting cancelled.");
@@ -672,8 +670,8 @@ TEST_F(ViewerOpenTest, NewMakesAnUntitledPictureOfTheChosenSizeAndColour) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].resize.Title, "New Image");
   EXPECT_EQ(asked[0].resize.BitDepth, kResizeColorPanel);
-  EXPECT_EQ(form->CurrentFile, "Untitled");
-  EXPECT_TRUE(form->Modified);
+  EXPECT_EQ(form->Document().Source().Name(), "Untitled");
+  EXPECT_TRUE(form->Document().Modified());
   const TBitmap& b = form->Sky95()->Bitmap();
   ASSERT_EQ(b.Width(), 120);
   ASSERT_EQ(b.Height(), 90);

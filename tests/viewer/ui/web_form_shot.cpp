@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       if (select.size() == 4) {
         // As a drag of the select tool would leave it, in picture coordinates.
         form.SelectMouseTool(kelvra::TWebForm::TMouseTool::Select);
-        form.SelectionRect = {select[0], select[1], select[2], select[3]};
+        form.Document().SelectionRect = {select[0], select[1], select[2], select[3]};
         form.ShowSelection();
       }
     } else if (QAction* a = form.Item(menu)) {

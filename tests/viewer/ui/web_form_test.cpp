@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "viewer/ui/pix.h"
+#include "imaging/codecs/codec_registry.h"
+#include "support/temp_home.h"
 #include "viewer/ui/web_form.h"
 
 #include "support/qt_app.h"
@@ -298,13 +300,16 @@ TEST_F(WebFormTest, BlankPictureIsPaintedInTheBackgroundColour) {
   EXPECT_EQ(shot.pixel(31, 31), qRgb(0x00, 0x80, 0xFF));
 
   // Row 0 of the bitmap is the top of the picture on screen.
-  uint8_t* top = sky->Bitmap().ScanLine(0);
-  for (int x = 0; x < 32; ++x) {
-    top[3 * x] = 0x10;
-    top[3 * x + 1] = 0x20;
-    top[3 * x + 2] = 0x30;
-  }
-  sky->BitmapChanged();
+  TBitmap striped;
+  striped.SetSize(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t* p = striped.ScanLine(y) + 3 * x;
+      p[0] = y == 0 ? 0x10 : 0xFF, p[1] = y == 0 ? 0x20 : 0x80, p[2] = y == 0 ? 0x30 : 0x00;
+    }
+  const std::filesystem::path file = test::MakeTestDir("blank") / "striped.bmp";
+  SavePictureFile(file, striped, "BMP");
+  ASSERT_TRUE(form.BtnOpenEx(file.string()));
   const QImage after = sky->grab().toImage();
   EXPECT_EQ(after.pixel(7, 0), qRgb(0x30, 0x20, 0x10));
   EXPECT_EQ(after.pixel(7, 31), qRgb(0x00, 0x80, 0xFF));

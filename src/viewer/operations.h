@@ -1,0 +1,71 @@
+// The operation table: every change the picture document can make, as data. Each row
+// names its Lab keyword and argument rule, the menu item that reaches it, whether it
+// needs 24 bits, and the function that runs it. The document's one road, the Lab
+// interpreter, the recorder, the menus and kelvra-cli all read this table; a new
+// operation is a new row, not a new handler in a window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "imaging/bitmap.h"
+
+namespace kelvra {
+
+// What an operation may need besides its arguments.
+struct TOperationEnv {
+  uint32_t BackgroundColor = 0;      // 0x00BBGGRR, the fill of fine rotation
+  const TBitmap* Other = nullptr;    // the clipboard picture of a paste
+};
+
+using TOperationArgs = std::array<int32_t, 4>;  // A1..A4, 0 when absent
+
+// How a script's arguments are checked: a call outside the ranges runs nothing.
+enum class TArgRule {
+  None,       // no arguments
+  Needs,      // each used argument must lie in [Min, Max]
+  CropRect,   // A1 left, A2 top >= 0, A3 width, A4 height >= 1, inside the picture
+};
+
+struct TOperationDef {
+  const char* Name;        // the document's name for it ("Crop", "Rotate", ...)
+  const char* LabKeyword;  // nullptr: not a Lab command and never recorded
+  TArgRule Rule;
+  int ArgCount;            // arguments recorded after "="
+  int32_t Min, Max;        // the range of TArgRule::Needs
+  const char* MenuItem;    // the viewer menu item that runs it ("" when none)
+  bool Needs24;            // converted to 24 bits first
+  // Exactly one of the two. Run changes the bitmap in place (or throws, and the road
+  // restores it); Make builds the new picture from a read-only one, so the road can
+  // hand it the undo copy and free the working pixels first.
+  void (*Run)(TBitmap& bitmap, const TOperationArgs& args, const TOperationEnv& env);
+  PixelStore (*Make)(const PixelStore& source, const TOperationArgs& args, const TOperationEnv& env);
+};
+
+std::span<const TOperationDef> OperationTable();
+const TOperationDef* FindOperation(std::string_view name);
+const TOperationDef* FindOperationByKeyword(std::string_view keyword);
+
+// One row with its arguments.
+struct TOperationCall {
+  const TOperationDef* Def = nullptr;
+  TOperationArgs Args{};
+  // The line the recorder writes: the keyword, then "=" and the recorded arguments.
+  std::string LabLine() const;
+  // Whether the arguments pass the row's rule for a picture of that size.
+  bool ArgumentsAccepted(int32_t pictureWidth, int32_t pictureHeight) const;
+};
+
+// A call of the named row; throws std::invalid_argument for an unknown name.
+TOperationCall MakeCall(std::string_view name, TOperationArgs args = {});
+
+// Turns, in clockwise hundredths of a degree, as the menu items and buttons give them.
+inline constexpr int32_t kRotate90 = 9000;
+inline constexpr int32_t kRotate180 = 18000;
+inline constexpr int32_t kRotate270 = 27000;
+
+}  // namespace kelvra
