@@ -176,6 +176,7 @@ void TWebForm::SelectMouseTool(TMouseTool tool) {
     sky95_->SetMarquee(std::nullopt);
   }
   UpdateToolCursor();
+  UpdateEditItems();
 }
 
 void TWebForm::chkHandToolClick() { SelectMouseTool(TMouseTool::Hand); }
@@ -197,7 +198,10 @@ void TWebForm::ZoomToolBackToFit() {
   UpdateCheckMarks();
 }
 
-void TWebForm::DrawMarquee() { sky95_->SetMarquee(ToQRect(MarqueeRect)); }
+void TWebForm::DrawMarquee() {
+  sky95_->SetMarquee(ToQRect(MarqueeRect));
+  UpdateEditItems();
+}
 
 void TWebForm::ShowSelection() {
   MarqueeRect = DisplaySelection(document_.SelectionRect, SelectionView());
@@ -314,6 +318,7 @@ void TWebForm::ChangeView() {
   UpdateToolCursor();
   // The selection stays where it was on the picture.
   if (MarqueeShown) ShowSelection();
+  UpdateEditItems();
   sky95_->ResumePaint();
 }
 
@@ -429,6 +434,7 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
         } else {
           MarqueeShown = false;
           sky95_->SetMarquee(std::nullopt);
+          UpdateEditItems();
         }
         if (mouseTool_ == TMouseTool::Zoom) Sky95Click({marqueeStart_.X, marqueeStart_.Y});
         return true;

@@ -24,6 +24,7 @@
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/jpeg/jpeg_image.h"
 #include "platform/atomic_file.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "support/qt_app.h"
@@ -688,6 +689,69 @@ TEST_F(ViewerOpenTest, NewMakesAnUntitledPictureOfTheChosenSizeAndColour) {
   dialogs.QueueResize(std::nullopt);
   form->mnuNewClick();
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 120);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, SelectCropTurnFlipUndoAndCopyFromTheWindow) {
+  TMemoryClipboard clipboard;
+  TClipboardScope clipboardScope{clipboard};
+  // Pixel (x, y): blue x, green y.
+  TBitmap b;
+  b.SetSize(200, 100);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      uint8_t* p = b.ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = 0;
+    }
+  SavePictureFile(dir / "coded.bmp", b, "BMP");
+  form->show();
+  Open("coded.bmp");
+  const TPictureDocument& doc = form->Document();
+  EXPECT_FALSE(form->Item("mnuCrop")->isEnabled());
+  EXPECT_FALSE(form->Item("mnuUndo")->isEnabled());
+  EXPECT_TRUE(form->Item("mnuRotate90")->isEnabled());
+
+  dialogs.QueueResize(SizeAnswer(100, 50, 10, 20));
+  form->mnuRegion1Click();
+  ASSERT_TRUE(form->Item("mnuCrop")->isEnabled());
+  form->Item("mnuCrop")->trigger();
+  ASSERT_EQ(doc.PictureWidth(), 100);
+  ASSERT_EQ(doc.PictureHeight(), 50);
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[0], 10);
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[1], 20);
+  EXPECT_EQ(form->MouseTool(), TWebForm::TMouseTool::Hand);
+  EXPECT_TRUE(form->Item("mnuUndo")->isEnabled());
+  EXPECT_EQ(Panel(0), "Ready.");
+  EXPECT_EQ(Panel(2), "100x50(24)");
+  EXPECT_EQ(form->Sky95()->Bitmap().Width(), 100);
+
+  form->Item("mnuRotate90")->trigger();
+  ASSERT_EQ(doc.PictureWidth(), 50);
+  // Clockwise: the old bottom-left pixel (10, 69) is now the top-left.
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[0], 10);
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[1], 69);
+  form->Item("mnuMirrorHorz")->trigger();
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[1], 20);
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(doc.RecordedCommands(), (List{"CROP_EX=10,20,100,50", "ROTATE=90", "FLIP_HORIZONTAL"}));
+
+  // One level: the flip goes, the turn stays.
+  form->Item("mnuUndo")->trigger();
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[1], 69);
+  EXPECT_FALSE(form->Item("mnuUndo")->isEnabled());
+
+  form->Item("mnuCopyImage")->trigger();
+  ASSERT_TRUE(clipboard.HasPicture());
+  form->Document().SetModified(false);
+  form->Item("mnuPaste")->trigger();
+  EXPECT_EQ(doc.Source().Name(), "Untitled");
+  EXPECT_EQ(form->windowTitle().toStdString(), "Untitled - Kelvra 8.9");
+  EXPECT_EQ(doc.PictureWidth(), 50);
 }
 
 }  // namespace
