@@ -9,7 +9,7 @@
 #include "app/ui/scroll_value_dlg.h"
 #include "app/ui/status_form.h"
 #include "app/ui/value_dlg.h"
-#include "viewer/ui/list_dlg.h"
+#include "app/ui/list_dlg.h"
 
 namespace kelvra {
 
