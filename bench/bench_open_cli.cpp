@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/qt/qimage_view.h"
+#include "imaging/ui/qimage_view.h"
 #include "viewer/picture_loader.h"
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include "app/ui/qt_dialogs.h"
 #include "platform/app_info.h"
 #include "platform/instance_lock.h"
+#include "platform/qt/qt_clipboard.h"
 
 int main(int argc, char** argv) {
   // Another instance playing a slide list owns the screen: end at once.
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(kelvra::kApplicationTitle);
   kelvra::TQtDialogs dialogs;
   kelvra::SetDialogs(&dialogs);
+  kelvra::TQtClipboard clipboard;
+  kelvra::SetClipboard(&clipboard);
   int rc = 0;
   {
     kelvra::TApplicationShell shell(std::vector<std::string>(argv + 1, argv + argc));
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     if (shell.Start()) rc = app.exec();
     app.OnException = nullptr;
   }
+  kelvra::SetClipboard(nullptr);
   kelvra::SetDialogs(nullptr);
   return rc;
 }

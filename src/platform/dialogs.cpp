@@ -22,6 +22,7 @@ std::string KindName(TDialogKind kind) {
     case TDialogKind::Value: return "value dialog";
     case TDialogKind::ScrollValue: return "scroll value dialog";
     case TDialogKind::Resize: return "size dialog";
+    case TDialogKind::Quad: return "grid dialog";
     default: return "status window";
   }
 }
@@ -132,6 +133,8 @@ int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLa
 
 TResizeResult ShowResizeDialog(const TResizeRequest& request) { return Dialogs().ShowResizeDialog(request); }
 
+TQuadResult ShowQuadDialog(const TQuadRequest& request) { return Dialogs().ShowQuadDialog(request); }
+
 // ---- TNonInteractiveDialogs
 
 TNonInteractiveDialogs::TNonInteractiveDialogs() : err_(&std::cerr) {}
@@ -164,6 +167,8 @@ int32_t TNonInteractiveDialogs::ShowScrollValueDialog(const std::string&, const 
 
 TResizeResult TNonInteractiveDialogs::ShowResizeDialog(const TResizeRequest&) { return {}; }
 
+TQuadResult TNonInteractiveDialogs::ShowQuadDialog(const TQuadRequest&) { return {}; }
+
 // ---- TScriptedDialogs
 
 void TScriptedDialogs::QueueListResult(int result, std::optional<std::vector<std::string>> list,
@@ -180,7 +185,7 @@ std::vector<TDialogRecord> TScriptedDialogs::RecordsOf(TDialogKind kind) const {
 
 bool TScriptedDialogs::AllAnswersUsed() const {
   return msgResults_.empty() && inputs_.empty() && lists_.empty() && folders_.empty() && cancels_.empty() &&
-         values_.empty() && scrollValues_.empty() && resizes_.empty();
+         values_.empty() && scrollValues_.empty() && resizes_.empty() && quads_.empty();
 }
 
 TDialogRecord& TScriptedDialogs::Add(TDialogKind kind, const std::string& caption, const std::string& text,
@@ -335,6 +340,17 @@ TResizeResult TScriptedDialogs::ShowResizeDialog(const TResizeRequest& request) 
   r.resized = answer.value_or(TResizeResult{});
   r.result = r.resized.Cancelled() ? 0 : 1;
   return r.resized;
+}
+
+TQuadResult TScriptedDialogs::ShowQuadDialog(const TQuadRequest& request) {
+  TDialogRecord& r = Add(TDialogKind::Quad);
+  r.quad = request;
+  if (quads_.empty() && strict_) Unexpected(r);
+  const std::optional<TQuadResult> answer = quads_.empty() ? std::nullopt : quads_.front();
+  if (!quads_.empty()) quads_.pop_front();
+  r.quadResult = answer.value_or(TQuadResult{});
+  r.result = r.quadResult.Cancelled ? 0 : 1;
+  return r.quadResult;
 }
 
 }  // namespace kelvra

@@ -1,5 +1,5 @@
 // The application-wide dialogs: the message box, the one-line input, the status window of
-// long operations, the list dialog, the folder picker, the two value dialogs and the size dialog. Core reaches them only through
+// long operations, the list dialog, the folder picker, the two value dialogs, the size dialog and the grid dialog. Core reaches them only through
 // IDialogs; the windows, the tests and kelvra-cli each install their own implementation.
 #pragma once
 
@@ -125,6 +125,29 @@ struct TResizeResult {
   friend bool operator==(const TResizeResult&, const TResizeResult&) = default;
 };
 
+// The grid dialog's limits: 1..8 columns and rows.
+inline constexpr int kQuadMaxCells = 8;
+
+// What the grid dialog opens with: the picture's size, the grid and the cell chosen last
+// time, and optionally a thumbnail of the picture to draw the grid over (top-down rows of
+// blue, green, red, ThumbnailWidth x 3 bytes each, no padding).
+struct TQuadRequest {
+  int32_t Width = 0, Height = 0;
+  int Columns = 1, Rows = 1;
+  int Column = 0, Row = 0;
+  int32_t ThumbnailWidth = 0, ThumbnailHeight = 0;
+  std::vector<uint8_t> Thumbnail;
+  friend bool operator==(const TQuadRequest&, const TQuadRequest&) = default;
+};
+
+// The grid dialog's answer: the grid and the chosen cell on OK.
+struct TQuadResult {
+  bool Cancelled = true;
+  int Columns = 1, Rows = 1;
+  int Column = 0, Row = 0;
+  friend bool operator==(const TQuadResult&, const TQuadResult&) = default;
+};
+
 // The index of a single button bit, for defaultButton: ButtonIndex(mbNo) == 1.
 constexpr int ButtonIndex(uint32_t button) {
   int i = 0;
@@ -187,6 +210,8 @@ class IDialogs {
                                         const std::string& highLabel, const TScrollValueSetup& setup) = 0;
   // The size dialog: the values on Ok, or a result whose Width is -1.
   virtual TResizeResult ShowResizeDialog(const TResizeRequest& request) = 0;
+  // The grid dialog: the grid and cell chosen on OK, or a cancelled result.
+  virtual TQuadResult ShowQuadDialog(const TQuadRequest& request) = 0;
 };
 
 // The current implementation (the non-interactive one until another is set).
@@ -222,11 +247,12 @@ int32_t ShowValueDialog(int mode, int32_t initial, int helpContext);
 int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                               const TScrollValueSetup& setup);
 TResizeResult ShowResizeDialog(const TResizeRequest& request);
+TQuadResult ShowQuadDialog(const TQuadRequest& request);
 
 // kelvra-cli: no questions. Messages go to the error stream as "caption: text" (errors and
 // warnings) or "info: caption: text" (the other types; the standard title stands in for an
 // empty caption); a message box returns DefaultResult, an input false, a list -1, the
-// folder picker false, the value and size dialogs their Cancel answers, StatusCancel false. The
+// folder picker false, the value, size and grid dialogs their Cancel answers, StatusCancel false. The
 // status window shows nothing.
 class TNonInteractiveDialogs : public IDialogs {
  public:
@@ -249,6 +275,7 @@ class TNonInteractiveDialogs : public IDialogs {
   int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                                 const TScrollValueSetup& setup) override;
   TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
+  TQuadResult ShowQuadDialog(const TQuadRequest& request) override;
 
  private:
   std::ostream* err_;
@@ -265,7 +292,8 @@ enum class TDialogKind {
   PickFolder,
   Value,
   ScrollValue,
-  Resize
+  Resize,
+  Quad
 };
 
 // One call made to TScriptedDialogs, with what it was given and what it answered.
@@ -287,7 +315,9 @@ struct TDialogRecord {
   TScrollValueSetup setup;         // scroll value dialog
   TResizeRequest resize;           // size dialog (its title is also the caption)
   TResizeResult resized;           // size dialog answer
-  int result = 0;  // modal result, list result, 1/0 for true/false (size dialog: Ok/Cancel), progress
+  TQuadRequest quad;               // grid dialog
+  TQuadResult quadResult;          // grid dialog answer
+  int result = 0;  // modal result, list result, 1/0 for true/false (size and grid dialogs: Ok/Cancel), progress
                    // percent, value answer
 };
 
@@ -300,7 +330,7 @@ class EUnexpectedDialog : public std::logic_error {
 // Tests: answers are queued in advance and taken in order, one per question; every call is
 // recorded so a test can assert exact texts.
 // With nothing queued: a message box answers DefaultResult (as Enter would), an input,
-// the list dialog, the folder picker, the value dialogs and the size dialog answer Cancel. In strict mode they throw
+// the list dialog, the folder picker, the value dialogs, the size and the grid dialog answer Cancel. In strict mode they throw
 // EUnexpectedDialog instead; a message box with a single button (besides Help) is a notice,
 // not a question, and still answers without a queued result.
 // The Cancel flag: each StatusCancel() takes the next queued flag; once true it stays true
@@ -321,6 +351,8 @@ class TScriptedDialogs : public IDialogs {
   void QueueScrollValue(std::optional<int32_t> answer) { scrollValues_.push_back(answer); }
   // The size dialog's answer; nullopt = Cancel.
   void QueueResize(std::optional<TResizeResult> answer) { resizes_.push_back(answer); }
+  // The grid dialog's answer on OK; nullopt = Cancel.
+  void QueueQuad(std::optional<TQuadResult> answer) { quads_.push_back(answer); }
 
   const std::vector<TDialogRecord>& Records() const { return records_; }
   // The records of one kind, in call order.
@@ -348,6 +380,7 @@ class TScriptedDialogs : public IDialogs {
   int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                                 const TScrollValueSetup& setup) override;
   TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
+  TQuadResult ShowQuadDialog(const TQuadRequest& request) override;
 
  private:
   struct TListAnswer {
@@ -368,6 +401,7 @@ class TScriptedDialogs : public IDialogs {
   std::deque<std::optional<int32_t>> values_;
   std::deque<std::optional<int32_t>> scrollValues_;
   std::deque<std::optional<TResizeResult>> resizes_;
+  std::deque<std::optional<TQuadResult>> quads_;
   std::vector<TDialogRecord> records_;
   bool cancelled_ = false;
   bool statusOpen_ = false;

@@ -1,6 +1,6 @@
 // The list dialog's working list and rules, without a window: which entries it keeps and
 // selects per mode, its label, buttons and status, Delete, "&Sort all", and what OK gives
-// back to the caller. TListDlg (viewer/ui) shows it.
+// back to the caller. TListDlg (app/ui) shows it.
 //
 // Modes: 0 several from flags, 1 one choice, 2..199 existing picture files, 200..400 all
 // selected, 401..409 the visited folders, 410 and above the bookmarks.

@@ -34,30 +34,18 @@ void FillBitmap(TBitmap& b, int32_t width, int32_t height, uint32_t colour) {
   b.AdoptStore(std::move(s));
 }
 
-// A packed DIB: the 40-byte header, the colour table, then the store's rows as they are.
+// The store's rows are already a packed DIB's: only the header and palette go before them.
 std::vector<uint8_t> PackDib(const PixelStore& s) {
-  const size_t colours = s.Palette.size();
-  std::vector<uint8_t> dib(40 + 4 * colours + s.Data.size());
+  const auto colours = static_cast<uint32_t>(s.Palette.size());
+  std::vector<uint8_t> dib = NewPackedDib(s.Width, s.Height, s.BitsPerPixel, colours);
   const std::span<uint8_t> h(dib);
-  PutU32(h, 0, 40);
-  PutI32(h, 4, s.Width);
-  PutI32(h, 8, s.Height);
-  PutU16(h, 12, 1);
-  PutU16(h, 14, static_cast<uint16_t>(s.BitsPerPixel));
-  PutU32(h, 16, 0);
-  PutU32(h, 20, static_cast<uint32_t>(s.Data.size()));
   PutI32(h, 24, s.XPelsPerMeter);
   PutI32(h, 28, s.YPelsPerMeter);
-  PutU32(h, 32, static_cast<uint32_t>(colours));
-  PutU32(h, 36, 0);
-  for (size_t i = 0; i < colours; ++i) {
-    uint8_t* e = dib.data() + 40 + 4 * i;
-    e[0] = s.Palette[i].Blue;
-    e[1] = s.Palette[i].Green;
-    e[2] = s.Palette[i].Red;
-    e[3] = 0;
+  for (uint32_t i = 0; i < colours; ++i) {
+    uint8_t* e = dib.data() + kDibInfoHeaderSize + 4 * i;
+    e[0] = s.Palette[i].Blue, e[1] = s.Palette[i].Green, e[2] = s.Palette[i].Red;
   }
-  std::memcpy(dib.data() + 40 + 4 * colours, s.Data.data(), s.Data.size());
+  std::memcpy(dib.data() + kDibInfoHeaderSize + 4 * colours, s.Data.data(), s.Data.size());
   return dib;
 }
 

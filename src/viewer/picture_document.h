@@ -23,6 +23,7 @@
 #include "imaging/imglib/imglib.h"
 #include "viewer/operations.h"
 #include "viewer/picture_loader.h"
+#include "viewer/quad_grid.h"
 #include "viewer/selection.h"
 #include "viewer/view_geometry.h"
 
@@ -172,7 +173,7 @@ class TPictureDocument {
   TSelection SelectionRect;
   TSelection LastSelection;
   TViewRect LastZoomRegion;
-  int32_t GridColumns = 2, GridRows = 2;
+  TQuadChoice GridChoice;  // the grid presets' last choice, for the run
   void SetSelection(TSelection s);
 
   // ---- Shared with the operations ----

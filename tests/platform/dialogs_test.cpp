@@ -338,5 +338,38 @@ TEST(Dialogs, FreeFunctionsReachTheInstalledImplementation) {
   EXPECT_NE(dynamic_cast<TNonInteractiveDialogs*>(&Dialogs()), nullptr);
 }
 
+TEST(ScriptedDialogs, GridDialogAnswersAndRecords) {
+  TScriptedDialogs dialogs;
+  TQuadRequest request;
+  request.Width = 100, request.Height = 80, request.Columns = 3, request.Rows = 2, request.Column = 1;
+  request.ThumbnailWidth = 1, request.ThumbnailHeight = 1, request.Thumbnail = {1, 2, 3};
+  const TQuadResult chosen{false, 4, 4, 3, 2};
+  dialogs.QueueQuad(chosen);
+  dialogs.QueueQuad(std::nullopt);
+
+  EXPECT_EQ(dialogs.ShowQuadDialog(request), chosen);
+  EXPECT_TRUE(dialogs.ShowQuadDialog(request).Cancelled);
+  EXPECT_TRUE(dialogs.AllAnswersUsed());
+  EXPECT_TRUE(dialogs.ShowQuadDialog(request).Cancelled);  // nothing queued: Cancel
+
+  const auto quads = dialogs.RecordsOf(TDialogKind::Quad);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[0].quad, request);
+  EXPECT_EQ(quads[0].quadResult, chosen);
+  EXPECT_EQ(quads[0].result, 1);
+  EXPECT_EQ(quads[1].result, 0);
+
+  std::ostringstream err;
+  TNonInteractiveDialogs quiet(err);
+  EXPECT_TRUE(quiet.ShowQuadDialog(request).Cancelled);
+  EXPECT_EQ(err.str(), "");
+
+  dialogs.SetStrict(true);
+  EXPECT_THROW(dialogs.ShowQuadDialog(request), EUnexpectedDialog);
+  TDialogsScope scope(dialogs);
+  dialogs.QueueQuad(chosen);
+  EXPECT_EQ(ShowQuadDialog(request), chosen);
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "imaging/dib_graphic.h"
-#include "platform/qt/qimage_view.h"
+#include "imaging/ui/qimage_view.h"
 #include "support/qt_app.h"
 
 namespace kelvra {

@@ -354,7 +354,7 @@ TEST_F(DocumentTest, CopyAndPasteGoThroughTheClipboard) {
 
 TEST_F(DocumentTest, AClipboardThatRefusesThePictureSaysSo) {
   OpenCoded(30, 20);
-  clipboard.FailNextSet();
+  clipboard.SetFailing(true);
   EXPECT_FALSE(doc.CopyImage());
   const auto boxes = dialogs.RecordsOf(TDialogKind::MsgBox);
   ASSERT_EQ(boxes.size(), 1u);

@@ -4,12 +4,13 @@
 #include <QFileDialog>
 
 #include "app/ui/input_query.h"
+#include "app/ui/list_dlg.h"
 #include "app/ui/msg_box.h"
 #include "app/ui/resize_form.h"
 #include "app/ui/scroll_value_dlg.h"
 #include "app/ui/status_form.h"
 #include "app/ui/value_dlg.h"
-#include "viewer/ui/list_dlg.h"
+#include "viewer/ui/quad_dlg.h"
 
 namespace kelvra {
 
@@ -74,6 +75,10 @@ int32_t TQtDialogs::ShowScrollValueDialog(const std::string& title, const std::s
 
 TResizeResult TQtDialogs::ShowResizeDialog(const TResizeRequest& request) {
   return QtShowResizeDialog(request, TvoMessageForm::HelpHandler, QApplication::activeWindow());
+}
+
+TQuadResult TQtDialogs::ShowQuadDialog(const TQuadRequest& request) {
+  return QtShowQuadDialog(request, QApplication::activeWindow());
 }
 
 }  // namespace kelvra

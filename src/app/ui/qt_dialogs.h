@@ -31,6 +31,7 @@ class TQtDialogs : public IDialogs {
   int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLabel, const std::string& highLabel,
                                 const TScrollValueSetup& setup) override;
   TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
+  TQuadResult ShowQuadDialog(const TQuadRequest& request) override;
 
   TStatusForm* StatusForm() const { return status_.get(); }
 

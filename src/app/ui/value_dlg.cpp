@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/qt/qimage_view.h"
+#include "imaging/ui/qimage_view.h"
 
 namespace kelvra {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/numeric.h"
-#include "platform/qt/qimage_view.h"
+#include "imaging/ui/qimage_view.h"
 
 namespace kelvra {
 

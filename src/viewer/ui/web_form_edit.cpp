@@ -7,7 +7,9 @@
 #include <QScrollBar>
 
 #include "platform/dialogs.h"
+#include "imaging/imglib/imglib.h"
 #include "viewer/edit_frame.h"
+#include "viewer/quad_grid.h"
 #include "viewer/ui/pix.h"
 #include "viewer/ui/scroll_box.h"
 #include "viewer/ui/web_form.h"
@@ -45,7 +47,7 @@ void TWebForm::UpdateEditItems() {
   };
   enable("mnuUndo", document_.UndoAvailable());
   for (const char* name : {"mnuCrop", "mnuTrim1", "mnuCopyMask", "mnuPasteMask1"}) enable(name, marquee);
-  for (const char* name : {"mnuCopyImage", "mnuMirrorVert", "mnuMirrorHorz",
+  for (const char* name : {"mnuCopyImage", "mnuPreset_Region", "mnuPreset_Region2", "mnuMirrorVert", "mnuMirrorHorz",
                            "mnuRotate90", "mnuRotate270", "mnuRotateNormal", "mnuRotateFine"})
     enable(name, picture);
   enable("mnuCopyViewport", picture && !settings_.FitToWindow);
@@ -121,7 +123,31 @@ void TWebForm::mnuPasteMask1Click() {
 }
 
 void TWebForm::mnuPreset_Region(int mode) {
-  (void)mode;
+  const TBitmap& b = document_.Bitmap();
+  if (b.Empty()) return;
+  TQuadRequest request;
+  // A small thumbnail to draw the grid over.
+  const TViewSize preview = QuadPreviewSize(b.Width(), b.Height());
+  if (ImgHandle source = ImgFromPixels(PixelStore(b.Store()))) {
+    if (ImgHandle thumb = ImgCopy(source, preview.Width, preview.Height, nullptr, kImgCopySmooth)) {
+      const PixelStore& t = ImgPixels(thumb);
+      if (t.BitsPerPixel == 24) {
+        request.ThumbnailWidth = t.Width;
+        request.ThumbnailHeight = t.Height;
+        for (int32_t y = 0; y < t.Height; ++y)
+          request.Thumbnail.insert(request.Thumbnail.end(), t.Row(y), t.Row(y) + 3 * t.Width);
+      }
+    }
+  }
+  const std::optional<TQuadRect> cell = AskQuadCell(std::move(request), document_.GridChoice);
+  if (!cell) return;
+  const TSelection s{cell->Left, cell->Top, cell->Right, cell->Bottom};
+  // As the marquee command: the cell becomes the selection and is shown.
+  document_.SetSelection(s);
+  SelectMouseTool(TMouseTool::Select);
+  ShowSelection();
+  if (mode == 1) document_.CopyRegion(s);
+  if (mode == 2 && document_.PasteIntoSelection(s)) ShowSelection();
 }
 
 void TWebForm::mnuMirrorVertClick(bool vertical) { document_.Flip(vertical); }

@@ -65,7 +65,11 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         "mnuReload", "mnuEmbedded", "mnuBookmarksView", "mnuBookmarkUnmark", "mnuHistoryClear", "mnuHistorySort",
         "mnuHistorySortReverse", "mnuHistorySave", "mnuBookmarkUp", "mnuBookmarkDn", "mnuNextImage1",
         "mnuPrevImage1", "mnuFirstImage1", "mnuLastImage1", "mnuNextImage", "mnuPrevImage", "mnuFirstImage",
-        "mnuLastImage", "mnuPageNext", "mnuPagePrev", "mnuUnmarkP", "mnuClearP", "mnuSortP", "mnuZoom1", "mnuZoomP"};
+        "mnuLastImage", "mnuPageNext", "mnuPagePrev", "mnuUnmarkP", "mnuClearP", "mnuSortP", "mnuZoom1", "mnuZoomP",
+        // the edit commands follow the picture, the marquee and the undo copy
+        "mnuUndo", "mnuUndoP", "mnuCrop", "mnuTrim1", "mnuCopyImage", "mnuCopyP", "mnuCopyViewport", "mnuCopyMask",
+        "mnuPreset_Region", "mnuPreset_Region2", "mnuRotate90", "mnuRotate270", "mnuRotateNormal", "mnuRotateFine", "mnuMirrorVert",
+        "mnuMirrorHorz"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well

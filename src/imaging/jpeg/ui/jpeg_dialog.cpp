@@ -19,7 +19,7 @@
 #include "imaging/jpeg/jpeg_codec.h"
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
-#include "platform/qt/qimage_view.h"
+#include "imaging/ui/qimage_view.h"
 
 namespace kelvra {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/qimage_view.h"
+#include "imaging/ui/qimage_view.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "viewer/ui/list_dlg.h"
+#include "app/ui/list_dlg.h"
 
 #include <gtest/gtest.h>
 
