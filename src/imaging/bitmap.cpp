@@ -50,10 +50,7 @@ int PixelFormatBits(TPixelFormat format) {
 
 TBitmap::TBitmap() { store_.BitsPerPixel = 24; }
 
-TBitmap::TBitmap(TBitmap&& other) noexcept : store_(std::move(other.store_)) {
-  other.store_ = PixelStore{};
-  other.store_.BitsPerPixel = 24;
-}
+TBitmap::TBitmap(TBitmap&& other) noexcept : TBitmap() { *this = std::move(other); }
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   if (this != &other) {
