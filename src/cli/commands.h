@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "viewer/picture_loader.h"
+
 namespace kelvra::cli {
 
 // Library set-up shared by every command (imglib, readers, dialogs).
 void SetUp();
+
+// Why a file gives no picture, in words ("a text file, not a picture", the reader's text...).
+std::string ProbeFailure(const std::string& file, const TProbeResult& probe);
 
 int RunInfo(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);

@@ -1,6 +1,6 @@
-// kelvra-cli convert: writes JPEG files from any picture imglib opens, through the
-// batch conversion's encoder and completion routine, and BMP, PCX, TGA, PNG and TIFF
-// files through the codecs' writers.
+// kelvra-cli convert: opens each picture as the viewer does and writes it through the
+// format registry's writers (JPEG through the batch conversion's encoder and
+// completion routine).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "imaging/bitmap.h"
-#include "imaging/codecs/codec_registry.h"
-#include "imaging/imglib/imglib.h"
-#include "imaging/jpeg/core_encode.h"
+#include "imaging/formats/picture_formats.h"
 #include "imaging/jpeg/jpeg_settings.h"
-#include "imaging/png/png_reader.h"
-#include "imaging/tiff/tiff_reader.h"
+#include "viewer/picture_loader.h"
 
 namespace kelvra::cli {
 
@@ -27,28 +23,16 @@ constexpr const char* kConvertUsage =
     "  N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n"
     "  --progressive: progressive JPEG, interlaced PNG\n";
 
-void SaveCodec(const std::filesystem::path& file, TBitmap& picture, const char* codec) {
-  // TGA holds 8 or 24 bits: smaller palettes are written as true colour.
-  if (std::string(codec) == "TGA" && picture.PixelFormat() != pf8bit) picture.SetPixelFormat(pf24bit);
-  SavePictureFile(file, picture, codec);
+// "jpg, bmp, pcx, tga, png or tif": each writer by the extension it writes.
+std::string WriterNames() {
+  std::string names;
+  const auto& writers = PictureWriters();
+  for (size_t i = 0; i < writers.size(); ++i) {
+    if (i > 0) names += i + 1 == writers.size() ? " or " : ", ";
+    names += writers[i].Extensions.front();
+  }
+  return names;
 }
-
-// The writers of --to, by lower-case extension; JPEG goes through the batch encoder.
-struct TTarget {
-  const char* ext;
-  const char* outExt;
-  void (*save)(const std::filesystem::path& file, TBitmap& picture, bool progressive);  // nullptr for JPEG
-};
-constexpr TTarget kTargets[] = {
-    {"jpg", ".jpg", nullptr},
-    {"jpeg", ".jpg", nullptr},
-    {"bmp", ".bmp", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveCodec(f, p, "BMP"); }},
-    {"pcx", ".pcx", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveCodec(f, p, "PCX"); }},
-    {"tga", ".tga", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveCodec(f, p, "TGA"); }},
-    {"png", ".png", [](const std::filesystem::path& f, TBitmap& p, bool progressive) { SavePngFile(f, p, progressive); }},
-    {"tif", ".tif", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveTiffFile(f, p); }},
-    {"tiff", ".tif", [](const std::filesystem::path& f, TBitmap& p, bool) { SaveTiffFile(f, p); }},
-};
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "kelvra-cli convert: %s\n", why.c_str());
@@ -98,18 +82,19 @@ int RunConvert(const std::vector<std::string>& args) {
     }
   }
   std::transform(format.begin(), format.end(), format.begin(), [](unsigned char c) { return std::tolower(c); });
-  const TTarget* target = nullptr;
-  for (const auto& t : kTargets)
-    if (format == t.ext) target = &t;
-  if (target == nullptr) return Usage("--to takes jpg, bmp, pcx, tga, png or tif");
-  const std::string outExt = target->outExt;
+  const TPictureWriter* writer = format.empty() ? nullptr : FindPictureWriter(format);
+  if (writer == nullptr) return Usage("--to takes " + WriterNames());
+  const std::string outExt = "." + writer->Extensions.front();
   if (files.empty()) return Usage("no files");
   if (!outDir.empty() && !std::filesystem::is_directory(outDir))
     return Usage("no folder " + outDir.string());
 
-  TJpegSettings record;
-  record.CompressionSetting = ClampCompressionSetting(static_cast<int32_t>(std::clamp(quality, -1000L, 1000L)));
-  record.Progressive = progressive;
+  TWriteOptions options;
+  options.JpegSetting = static_cast<int32_t>(std::clamp(quality, -1000L, 1000L));
+  options.Progressive = progressive;
+  // The viewer's open, with fax pages kept whole rather than shrunk to grey.
+  TOpenOptions open;
+  open.FaxQuality = 0;
 
   int rc = 0;
   for (const auto& file : files) {
@@ -123,33 +108,27 @@ int RunConvert(const std::vector<std::string>& args) {
       rc = 1;
       continue;
     }
-    ImgHandle h = ImgOpenSolo(file, 0);
-    if (!h) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), ImgGetStatusText().c_str());
+    TOpenedPicture picture;
+    try {
+      const TProbeResult probe = ProbePicture(file, open);
+      if (probe.Code != kProbePicture) throw EPictureOpenError(ProbeFailure(file, probe));
+      OpenPicture(file, probe, open, picture);
+      picture.Pages.reset();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
       rc = 1;
       continue;
     }
-    TBitmap picture;
-    picture.AdoptStore(PixelStore(ImgPixels(h)));
-    h.reset();
-    if (target->save != nullptr) {
-      try {
-        target->save(output, picture, progressive);
-        std::printf("%s -> %s\n", file.c_str(), output.c_str());
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
-        rc = 1;
-      }
-      continue;
-    }
-    const TBatchEncodeOutcome outcome = EncodeBatchFile(record, picture, folder, name, std::nullopt, 2);
-    if (outcome.Result == TBatchEncodeResult::Written) {
+    try {
+      SavePicture(*writer, output, picture.Bitmap, options);
       std::printf("%s -> %s\n", file.c_str(), output.c_str());
-      continue;
+    } catch (const EInsufficientSpace&) {
+      rc = 1;
+      break;  // warned already; the batch stops
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+      rc = 1;
     }
-    rc = 1;
-    if (outcome.Result == TBatchEncodeResult::InsufficientSpace) break;  // warned already; the batch stops
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), outcome.Message.c_str());
   }
   return rc;
 }

@@ -28,17 +28,16 @@ int PrintPages(ImgHandle& h, int32_t pages) {
 }  // namespace
 
 // Why a file gives no picture, in words.
-std::string ProbeFailure(const std::string& file, int code) {
-  switch (code) {
+std::string ProbeFailure(const std::string& file, const TProbeResult& probe) {
+  switch (probe.Code) {
     case kProbeText: return "a text file, not a picture";
     case kProbeMetafile: return "metafiles are not supported here";
     case kProbeMedia: return "a media file, not a picture";
     default: break;
   }
   if (DecoderForExtension(UpperExtension(file)) == TDecoder::None) return "not a picture type (unknown extension)";
-  // The imaging library says what is wrong with it.
-  ImgHandle h = ImgOpenSolo(file, 0);
-  return h ? "the file could not be read as its type says" : ImgGetStatusText();
+  // The format's reader says what is wrong with it.
+  return probe.Error.empty() ? "the file could not be read as its type says" : probe.Error;
 }
 
 int RunInfo(const std::vector<std::string>& args) {
@@ -51,7 +50,7 @@ int RunInfo(const std::vector<std::string>& args) {
     // The viewer's probe and decoder table, so both agree on every file.
     const TProbeResult probe = ProbePicture(file);
     if (probe.Code != kProbePicture) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), ProbeFailure(file, probe.Code).c_str());
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), ProbeFailure(file, probe).c_str());
       rc = 1;
       continue;
     }

@@ -50,6 +50,17 @@ int PixelFormatBits(TPixelFormat format) {
 
 TBitmap::TBitmap() { store_.BitsPerPixel = 24; }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept : TBitmap() { *this = std::move(other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+  if (this != &other) {
+    store_ = std::move(other.store_);
+    other.store_ = PixelStore{};
+    other.store_.BitsPerPixel = 24;
+  }
+  return *this;
+}
+
 void TBitmap::SetSize(int32_t width, int32_t height) {
   if (width == store_.Width && height == store_.Height) return;
   PixelStore out = EmptyLike(store_);

@@ -25,6 +25,10 @@ class TBitmap {
   virtual ~TBitmap() = default;
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
+  // Moves the pixels, palette and resolution without copying; the source is left as a
+  // fresh bitmap (empty, pf24bit).
+  TBitmap(TBitmap&& other) noexcept;
+  TBitmap& operator=(TBitmap&& other) noexcept;
 
   virtual const char* ClassName() const { return "TBitmap"; }
 

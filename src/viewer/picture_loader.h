@@ -1,6 +1,8 @@
 // Opening a picture file: which decoder handles which extension, the probe that
 // learns size and depth without decoding, and the decode into a working bitmap.
-// The viewer and kelvra-cli both go through here, so they agree on every file.
+// The viewer and kelvra-cli both go through here, so they agree on every file. The
+// picture types are the readers of the format registry (imaging/formats); the other
+// kinds (media, text, metafile, slide list, archive, Lab script) are the viewer's own.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +66,8 @@ struct TProbeResult {
   int32_t Width = 0, Height = 0;
   int16_t Depth = 0;
   int32_t PageCount = 1;
-  bool UseImagingLibrary = false;  // a TIFF the own reader cannot take
+  bool UseImagingLibrary = false;  // decoded through an imglib handle with pages (DCX, fax TIFF)
+  std::string Error = {};          // why the reader refused the file, when it did
 };
 
 // Initialises imglib and registers every reader the viewer opens files with; safe to

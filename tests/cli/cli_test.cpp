@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "imaging/codecs/bmp_graphic.h"
 #include "imaging/dib_graphic.h"
+#include "imaging/png_tiff/png_tiff_fixtures.h"
 #include "imaging/tiff/tiff_graphic.h"
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
@@ -278,6 +280,38 @@ TEST(Cli, InfoAgreesWithTheViewersProbe) {
   const auto cut = RunCli("info " + (dir / "cut.gif").string());
   EXPECT_EQ(cut.exitCode, 1);
   EXPECT_EQ(cut.err.rfind((dir / "cut.gif").string() + ": ", 0), 0u) << cut.err;
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+// convert opens files as the viewer does: transparency is flattened onto the viewer's
+// background (black by default), a white file background is ignored, and the extension
+// the viewer refuses is refused here too.
+TEST(Cli, ConvertOpensPicturesAsTheViewerDoes) {
+  const auto dir = test::MakeTestDir("cli-viewer-road");
+  test::PngLayout layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.pixels = test::Bytes(24, 0);
+  for (size_t i = 0; i < layout.pixels.size(); i += 4) layout.pixels[i] = 0xFF;  // red, all transparent
+  layout.background = png_color_16{0, 0xFF, 0xFF, 0xFF, 0};
+  WriteFileAtomically(dir / "clear.png", test::MakePng(layout));
+  WriteFileAtomically(dir / "other.tiff", ReadWholeFile(dir / "clear.png"));
+
+  const auto r = RunCli("convert --to bmp " + (dir / "clear.png").string() + " " + (dir / "other.tiff").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, (dir / "clear.png").string() + " -> " + (dir / "clear.bmp").string() + "\n");
+  EXPECT_EQ(r.err, (dir / "other.tiff").string() + ": not a picture type (unknown extension)\n");
+  TBmpGraphic back;
+  back.LoadFromFile(dir / "clear.bmp");
+  ASSERT_EQ(back.Width(), 3);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(back.ScanLine(y)[x], 0) << x << "," << y;
 }
 
 }  // namespace

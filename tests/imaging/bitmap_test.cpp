@@ -175,5 +175,39 @@ TEST(Bitmap, AssignCopiesAndStoresMoveWithoutCopying) {
   EXPECT_EQ(c.Palette().size(), 16u) << "a palette format without palette gets the default";
 }
 
+// Moving hands the pixels and palette over without copying and leaves a fresh bitmap.
+TEST(Bitmap, MovesKeepPixelsAndPaletteAndLeaveTheSourceFresh) {
+  TBitmap a;
+  a.SetPixelFormat(pf4bit);
+  a.SetSize(3, 2);
+  a.ScanLine(1)[0] = 0x5A;
+  a.SetPalette({TRGBQuad{1, 2, 3, 0}, TRGBQuad{4, 5, 6, 0}});
+  a.SetXPelsPerMeter(3780);
+  const uint8_t* pixels = a.Store().Data.data();
+
+  TBitmap b(std::move(a));
+  EXPECT_EQ(b.Store().Data.data(), pixels);
+  EXPECT_EQ(b.PixelFormat(), pf4bit);
+  EXPECT_EQ(b.ScanLine(1)[0], 0x5A);
+  EXPECT_EQ(b.Palette().at(1), (TRGBQuad{4, 5, 6, 0}));
+  EXPECT_EQ(b.XPelsPerMeter(), 3780);
+  EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(a.Width(), 0);
+  EXPECT_EQ(a.PixelFormat(), pf24bit);
+  EXPECT_TRUE(a.Palette().empty());
+
+  TBitmap c;
+  c.SetSize(5, 5);
+  c = std::move(b);
+  EXPECT_EQ(c.Store().Data.data(), pixels);
+  EXPECT_EQ(c.Width(), 3);
+  EXPECT_EQ(c.Palette().at(0), (TRGBQuad{1, 2, 3, 0}));
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  // The emptied source is usable again.
+  b.SetSize(2, 2);
+  EXPECT_EQ(b.Store().Stride, 8u);
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -1,5 +1,7 @@
 #include "imaging/codecs/codec_registry.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "imaging/byte_order.h"
@@ -50,6 +52,73 @@ bool ProbeIco(const uint8_t* d, size_t n) {
   return count > 0 && offset >= 6 + 16 * count && offset < n;
 }
 
+// Depth of a header-only read: below 16 kept, else 24.
+int KeptOr24(int bits) { return bits < 16 ? bits : 24; }
+
+// The first 14 + 40 bytes; odd headers (top-down, tiny, huge, 1 bit, 15/16 and 32
+// bits...) are measured by reading the whole file.
+ImgHeader BmpHeader(const std::string& path, const ImgReadOptions&) {
+  uint8_t head[54] = {};
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) throw EInvalidGraphic("Bad bitmap header");
+  const int32_t width = static_cast<int32_t>(GetLE32(head + 18));
+  const int32_t height = static_cast<int32_t>(GetLE32(head + 22));
+  const int planes = GetLE16(head + 26), bits = GetLE16(head + 28);
+  const int depth = planes > 1 ? bits * planes : bits;
+  if (width < 2 || height < 2 || width > 65535 || height > 65535 || depth % 4 != 0) {
+    TBmpGraphic bmp;
+    bmp.LoadFromFile(std::filesystem::path(path));
+    return {bmp.Width(), bmp.Height(), KeptOr24(bmp.Store().BitsPerPixel)};
+  }
+  return {width, height, KeptOr24(depth)};
+}
+
+template <typename Graphic>
+ImgHeader CodecHeader(const std::string& path, const ImgReadOptions&) {
+  Graphic picture;
+  picture.ReadHeaderInfo(std::filesystem::path(path));
+  return {picture.HeaderWidth(), picture.HeaderHeight(), KeptOr24(picture.HeaderBitsPerPixel())};
+}
+
+ImgHeader PsdHeader(const std::string& path, const ImgReadOptions&) {
+  TFileStream stream(std::filesystem::path(path), TFileMode::fmOpenRead);
+  TPSDGraphic psd;
+  psd.HeaderOnly = true;
+  psd.LoadFromStream(stream);
+  return {static_cast<int32_t>(psd.Info().Width), static_cast<int32_t>(psd.Info().Height),
+          KeptOr24(psd.Info().BitsPerPixel)};
+}
+
+// Depths 2 and 3 count as 4, above 4 as 8.
+ImgHeader GifHeader(const std::string& path, const ImgReadOptions&) {
+  TFileStream stream(std::filesystem::path(path), TFileMode::fmOpenRead);
+  TGIFGraphic gif;
+  gif.HeaderOnly = true;
+  gif.LoadFromStream(stream);
+  const int bits = gif.Info().BitsPerPixel;
+  return {static_cast<int32_t>(gif.Info().Width), static_cast<int32_t>(gif.Info().Height),
+          bits <= 1 ? 1 : bits <= 4 ? 4 : 8};
+}
+
+template <typename Graphic>
+ImgLoaded LoadFile(const std::string& path, const ImgReadOptions&) {
+  Graphic picture;
+  picture.LoadFromFile(std::filesystem::path(path));
+  ImgLoaded loaded;
+  loaded.Pixels = picture.TakeStore();
+  return loaded;
+}
+
+template <typename Graphic>
+ImgLoaded LoadStream(const std::string& path, const ImgReadOptions&) {
+  TFileStream stream(std::filesystem::path(path), TFileMode::fmOpenRead);
+  Graphic picture;
+  picture.LoadFromStream(stream);
+  ImgLoaded loaded;
+  loaded.Pixels = picture.TakeStore();
+  return loaded;
+}
+
 template <typename Graphic>
 PixelStore Decode(const uint8_t* data, size_t size, int) {
   Graphic picture;
@@ -74,14 +143,23 @@ std::unique_ptr<TDibGraphic> GraphicFor(std::string_view formatName) {
 
 }  // namespace
 
+std::vector<ImgReader> CodecReaders() {
+  return {
+      {"BMP", {"BMP", "VGA", "BGA", "RLE", "DIB", "RL4", "RL8"}, ProbeBmp, nullptr, Decode<TBmpGraphic>, BmpHeader,
+       LoadFile<TBmpGraphic>},
+      {"PCX", {"PCX", "PCC"}, ProbePcx, nullptr, Decode<TPcxGraphic>, CodecHeader<TPcxGraphic>, LoadFile<TPcxGraphic>},
+      {"TGA", {"TGA", "VST", "AFI"}, ProbeTga, nullptr, Decode<TTgaGraphic>, CodecHeader<TTgaGraphic>,
+       LoadFile<TTgaGraphic>},
+      {"GIF", {"GIF"}, ProbeGif, nullptr, Decode<TGIFGraphic>, GifHeader, LoadStream<TGIFGraphic>},
+      {"PSD", {"PSD", "PDD"}, ProbePsd, nullptr, Decode<TPSDGraphic>, PsdHeader, LoadStream<TPSDGraphic>},
+      // Icons are measured and decoded through a handle.
+      {"ICO", {"ICO"}, ProbeIco, nullptr, Decode<TIconGraphic>, nullptr, nullptr},
+  };
+}
+
 int RegisterCodecReaders() {
-  int ok = ImgRegisterReader({"BMP", {"BMP", "VGA", "BGA", "RLE", "DIB", "RL4", "RL8"}, ProbeBmp, nullptr,
-                              Decode<TBmpGraphic>});
-  ok &= ImgRegisterReader({"PCX", {"PCX", "PCC"}, ProbePcx, nullptr, Decode<TPcxGraphic>});
-  ok &= ImgRegisterReader({"TGA", {"TGA", "VST", "AFI"}, ProbeTga, nullptr, Decode<TTgaGraphic>});
-  ok &= ImgRegisterReader({"GIF", {"GIF"}, ProbeGif, nullptr, Decode<TGIFGraphic>});
-  ok &= ImgRegisterReader({"PSD", {"PSD", "PDD"}, ProbePsd, nullptr, Decode<TPSDGraphic>});
-  ok &= ImgRegisterReader({"ICO", {"ICO"}, ProbeIco, nullptr, Decode<TIconGraphic>});
+  int ok = 1;
+  for (ImgReader& reader : CodecReaders()) ok &= ImgRegisterReader(std::move(reader)) != 0 ? 1 : 0;
   return ok;
 }
 

@@ -4,12 +4,17 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "imaging/bitmap.h"
 #include "imaging/dib_graphic.h"
+#include "imaging/imglib/imglib.h"
 
 namespace kelvra {
 
+// The readers named "BMP", "PCX", "TGA", "GIF", "PSD" and "ICO" with their probes,
+// header-only reads and decodes (the icon is measured through a handle).
+std::vector<ImgReader> CodecReaders();
 // Registers readers named "BMP" (replacing imglib's built-in one; extensions BMP VGA
 // BGA RLE DIB RL4 RL8), "PCX" (PCX PCC), "TGA" (TGA VST AFI), "GIF" (GIF), "PSD" (PSD
 // PDD) and "ICO" (ICO). Call after ImgInit; nonzero when all were accepted.

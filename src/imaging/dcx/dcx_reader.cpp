@@ -1,11 +1,14 @@
 #include "imaging/dcx/dcx_reader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "imaging/byte_order.h"
+#include "imaging/codecs/codec_graphic.h"
 #include "imaging/codecs/pcx_graphic.h"
 #include "imaging/imglib/imglib.h"
+#include "platform/atomic_file.h"
 
 namespace kelvra {
 namespace {
@@ -59,7 +62,7 @@ PixelStore DecodeDcxPage(std::span<const uint8_t> bytes, int index) {
   return picture.TakeStore();
 }
 
-int RegisterDcxReader() {
+ImgReader DcxReader() {
   ImgReader reader;
   reader.name = "DCX";
   reader.extensions = {"DCX"};
@@ -68,7 +71,23 @@ int RegisterDcxReader() {
     return static_cast<int>(DcxPageTable({data, size}).size());
   };
   reader.decode = [](const uint8_t* data, size_t size, int page) { return DecodeDcxPage({data, size}, page - 1); };
-  return ImgRegisterReader(std::move(reader));
+  // The page table and the first page's PCX header; the pages are shown through a handle.
+  reader.header = [](const std::string& path, const ImgReadOptions&) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(std::filesystem::path(path));
+    const std::vector<TDcxPage> pages = DcxPageTable(bytes);
+    TMemoryStream first = TMemoryStream::View(std::span<const uint8_t>(bytes).subspan(pages[0].Offset, pages[0].Length));
+    const GBM gbm = GbmReadHeader(first, "File.pcx", {});
+    ImgHeader h;
+    h.Width = gbm.w;
+    h.Height = gbm.h;
+    h.Depth = gbm.bpp < 16 ? gbm.bpp : 24;
+    h.Pages = static_cast<int32_t>(pages.size());
+    h.Paged = true;
+    return h;
+  };
+  return reader;
 }
+
+int RegisterDcxReader() { return ImgRegisterReader(DcxReader()); }
 
 }  // namespace kelvra

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/imglib/imglib.h"
 #include "imaging/pixel_store.h"
 
 namespace kelvra {
@@ -35,8 +36,10 @@ std::vector<TDcxPage> DcxPageTable(std::span<const uint8_t> bytes);
 // Page index (from 0) decoded by the PCX reader; its errors pass through.
 PixelStore DecodeDcxPage(std::span<const uint8_t> bytes, int index);
 
-// Registers (or re-registers) the reader ("DCX", extension DCX); call after ImgInit.
-// Nonzero when accepted.
+// The reader "DCX" (extension DCX): measured by its page table and first page's
+// header, decoded only through a handle with pages.
+ImgReader DcxReader();
+// Registers (or re-registers) it; call after ImgInit. Nonzero when accepted.
 int RegisterDcxReader();
 
 }  // namespace kelvra

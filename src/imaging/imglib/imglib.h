@@ -51,14 +51,51 @@ void ImgInit();
 void ImgShutdown();
 
 // ---- Readers -----------------------------------------------------------------
-// A file format the library can open. decode throws a std::exception whose
-// what() becomes the status text; page is 1-based and within pageCount.
+// What a header-only read learns about a file, without decoding its pixels.
+struct ImgHeader {
+  int32_t Width = 0, Height = 0;
+  int Depth = 0;       // bits per pixel as the viewer counts them (above 15 is 24)
+  int32_t Pages = 1;
+  bool Paged = false;  // decode through a handle with pages (ImgOpenSolo), not load
+};
+
+// The options of a file decode; each reader takes those that concern it.
+struct ImgReadOptions {
+  uint32_t BackgroundColor = 0;  // 0x00BBGGRR; PNG transparency is flattened onto it
+  int PcdStep = 3;               // Photo CD step, limited to what the disc holds and allows
+  // JPEG: decode at 1/2, 1/4 or 1/8 when the Half JPEG chooser asks for it.
+  bool ScaleJpeg = false;
+  int32_t AreaWidth = 0, AreaHeight = 0;
+  int32_t HalfJpegThreshold = 85;
+  bool Embedded = false;                       // JPEG: the EXIF thumbnail instead
+  std::function<void(int percent)> Progress;  // JPEG
+};
+
+// A decoded file and what its reader knows beyond the pixels.
+struct ImgLoaded {
+  PixelStore Pixels;
+  int32_t FileWidth = 0, FileHeight = 0;  // the file's size when decoded reduced
+  int32_t ReductionFactor = 1;
+  bool EmbeddedFound = false;
+  std::string InfoText;    // Photo CD information
+  std::string RightsFile;  // Photo CD rights file, "" when none
+};
+
+// A file format: how it is recognised, measured and decoded. decode, header and
+// load throw a std::exception whose what() says what is wrong (for decode it
+// becomes the status text); page is 1-based and within pageCount. imglib's
+// opening uses probe, pageCount and decode; the viewer's probe and open use
+// header and load.
 struct ImgReader {
   std::string name;                     // format name, e.g. "BMP"
   std::vector<std::string> extensions;  // upper case, no dot: "BMP", "DIB"
-  std::function<bool(const uint8_t* data, size_t size)> probe;
+  std::function<bool(const uint8_t* data, size_t size)> probe;     // is_a on the first bytes
   std::function<int(const uint8_t* data, size_t size)> pageCount;  // null means 1
   std::function<PixelStore(const uint8_t* data, size_t size, int page)> decode;
+  // Header-only read of a file; null: open it with ImgOpenSolo and ask the handle.
+  std::function<ImgHeader(const std::string& path, const ImgReadOptions& options)> header;
+  // Decode of a file with the options; null: only through a handle (Paged).
+  std::function<ImgLoaded(const std::string& path, const ImgReadOptions& options)> load;
 };
 
 // Adds a reader; a reader with the same name is replaced. Readers registered

@@ -1,11 +1,105 @@
 #include "imaging/jpeg/jpeg_reader.h"
 
-#include "imaging/imglib/imglib.h"
+#include <filesystem>
+#include <stdexcept>
+
+#include "imaging/jpeg/embedded_jpeg.h"
+#include "imaging/jpeg/half_jpeg.h"
 #include "imaging/jpeg/jpeg_codec.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 namespace kelvra {
+namespace {
 
-void RegisterJpegReader() {
+namespace fs = std::filesystem;
+
+// The header read keeps the JPEG it read for the load that follows, so the file is read once.
+struct TJpegProbeCache {
+  std::string path;
+  uintmax_t size = 0;
+  fs::file_time_type time;
+  std::vector<uint8_t> bytes;
+};
+thread_local TJpegProbeCache jpegCache;
+
+bool SameFile(const TJpegProbeCache& c, const std::string& path) {
+  std::error_code ec;
+  return !c.bytes.empty() && c.path == path && fs::file_size(path, ec) == c.size && !ec &&
+         fs::last_write_time(path, ec) == c.time && !ec;
+}
+
+void KeepForLoad(const std::string& path, std::vector<uint8_t> bytes) {
+  std::error_code ec;
+  jpegCache.path = path;
+  jpegCache.size = fs::file_size(path, ec);
+  jpegCache.time = fs::last_write_time(path, ec);
+  jpegCache.bytes = ec ? std::vector<uint8_t>{} : std::move(bytes);
+}
+
+// The JPEG's own bytes, or its embedded thumbnail when asked for and present.
+void LoadJpeg(TJPEGImage& jpeg, const std::string& path, bool embedded, bool& embeddedFound) {
+  if (SameFile(jpegCache, path))
+    jpeg.LoadFromBytes(std::move(jpegCache.bytes));
+  else
+    jpeg.LoadFromFile(fs::path(path));
+  jpegCache.bytes.clear();
+  embeddedFound = false;
+  if (embedded) {
+    if (auto thumb = FindEmbeddedJpeg(jpeg.Data())) {
+      std::vector<uint8_t> bytes(thumb->begin(), thumb->end());
+      jpeg.LoadFromBytes(std::move(bytes));
+      embeddedFound = true;
+    }
+  }
+}
+
+ImgHeader JpegHeader(const std::string& path, const ImgReadOptions&) {
+  bool found = false;
+  TJPEGImage jpeg;
+  LoadJpeg(jpeg, path, false, found);
+  const TJpegHeader h = jpeg.ReadJpegHeader();
+  KeepForLoad(path, jpeg.TakeData());
+  return {h.Width, h.Height, h.Depth == 8 ? 8 : 24};
+}
+
+ImgLoaded JpegLoad(const std::string& path, const ImgReadOptions& o) {
+  ImgLoaded loaded;
+  TJPEGImage jpeg;
+  LoadJpeg(jpeg, path, o.Embedded, loaded.EmbeddedFound);
+  const TJpegHeader header = jpeg.ReadJpegHeader();
+  loaded.FileWidth = header.Width;
+  loaded.FileHeight = header.Height;
+  if (o.ScaleJpeg) {
+    const TScaleChoice c = ChooseJpegScale(header.Width, header.Height, o.AreaWidth, o.AreaHeight,
+                                           o.HalfJpegThreshold);
+    loaded.ReductionFactor = c.Factor;
+    jpeg.Scale = c.Scale;
+  }
+  jpeg.PixelFormat8 = header.Depth == 8;
+  jpeg.Grayscale = header.Depth == 8;
+  TBitmap bitmap;
+  bool done = false;
+  try {
+    done = jpeg.DecodeToBitmap(bitmap, o.Progress);
+  } catch (const EJpegError&) {
+    done = false;
+  }
+  if (!done) {
+    // Once more at full size with a fresh decoder; its error is the load's error.
+    TJPEGImage fresh;
+    fresh.LoadFromBytes(std::vector<uint8_t>(jpeg.Data()));
+    fresh.PixelFormat8 = jpeg.PixelFormat8;
+    fresh.Grayscale = jpeg.Grayscale;
+    loaded.ReductionFactor = 1;
+    if (!fresh.DecodeToBitmap(bitmap, o.Progress)) throw std::runtime_error("JPEG decoding stopped");
+  }
+  loaded.Pixels = bitmap.TakeStore();
+  return loaded;
+}
+
+}  // namespace
+
+ImgReader JpegReader() {
   ImgReader reader;
   reader.name = "JPEG";
   reader.extensions = {"JPG", "JPEG"};
@@ -20,7 +114,11 @@ void RegisterJpegReader() {
     DecodeJpegBytes(bytes, options, bitmap);
     return bitmap.TakeStore();
   };
-  ImgRegisterReader(std::move(reader));
+  reader.header = JpegHeader;
+  reader.load = JpegLoad;
+  return reader;
 }
+
+void RegisterJpegReader() { ImgRegisterReader(JpegReader()); }
 
 }  // namespace kelvra

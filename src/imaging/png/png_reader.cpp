@@ -20,7 +20,7 @@ void Save(const std::filesystem::path& path, TPngGraphic& png, bool interlaced) 
 
 }  // namespace
 
-void RegisterPngReader() {
+ImgReader PngReader() {
   ImgReader reader;
   reader.name = "PNG";
   reader.extensions = {"PNG"};
@@ -34,8 +34,27 @@ void RegisterPngReader() {
     png.LoadFromStream(in);
     return png.TakeStore();
   };
-  ImgRegisterReader(std::move(reader));
+  reader.header = [](const std::string& path, const ImgReadOptions&) {
+    TPngGraphic png;
+    png.LoadPngFile(std::filesystem::path(path), true);
+    const auto& h = png.Header();
+    // An 8-bit grey+alpha file is 8 bits; colour files report 24 or 48.
+    const int bits = h.ColorType == 4 ? 8 : h.Bits;
+    return ImgHeader{static_cast<int32_t>(h.Width), static_cast<int32_t>(h.Height), bits < 16 ? bits : 24};
+  };
+  reader.load = [](const std::string& path, const ImgReadOptions& options) {
+    TPngGraphic png;
+    png.BackgroundColor = options.BackgroundColor;
+    png.IgnoreFileBackground = true;
+    png.LoadPngFile(std::filesystem::path(path), false);
+    ImgLoaded loaded;
+    loaded.Pixels = png.TakeStore();
+    return loaded;
+  };
+  return reader;
 }
+
+void RegisterPngReader() { ImgRegisterReader(PngReader()); }
 
 void SavePngFile(const std::filesystem::path& path, const TDibGraphic& picture, bool interlaced) {
   TPngGraphic png;

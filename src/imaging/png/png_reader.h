@@ -5,11 +5,14 @@
 
 #include "imaging/bitmap.h"
 #include "imaging/dib_graphic.h"
+#include "imaging/imglib/imglib.h"
 
 namespace kelvra {
 
-// Registers (or re-registers) the reader "PNG"; call after ImgInit. Transparency is
-// flattened onto the file's background colour, or white when it has none.
+// The reader "PNG". Opened through a handle, transparency is flattened onto the file's
+// background colour, or white when it has none; loaded, onto the options' colour.
+ImgReader PngReader();
+// Registers (or re-registers) it; call after ImgInit.
 void RegisterPngReader();
 
 // Encodes in memory, writes beside path and renames over it. Raises EPNGError, or

@@ -2,6 +2,7 @@
 
 #include "imaging/imglib/imglib.h"
 #include "imaging/tiff/tiff_graphic.h"
+#include "platform/atomic_file.h"
 
 namespace kelvra {
 
@@ -14,6 +15,41 @@ bool ProbeTiff(const uint8_t* d, size_t n) {
   return little || big;
 }
 
+// Compression tags of deflate: a file read without error stays with the own reader.
+bool IsDeflateTag(int tag) { return tag == 32946 || tag == 8; }
+
+// The first page's header. Files the own reader cannot take (a failed read, no size, 1
+// bit) and files of several pages are Paged: a handle decodes them, page by page.
+ImgHeader TiffHeader(const std::string& path, const ImgReadOptions&) {
+  // One read of the file serves the header and the page count.
+  TMemoryStream file(ReadWholeFile(std::filesystem::path(path)));
+  TTiffGraphic tiff;
+  bool failed = false;
+  try {
+    tiff.ReadHeader(file, 1);
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  const TTiffHeader& h = tiff.Header();
+  ImgHeader r;
+  r.Width = static_cast<int32_t>(h.Width);
+  r.Height = static_cast<int32_t>(h.Height);
+  r.Depth = h.BitsPerPixel < 16 ? static_cast<int>(h.BitsPerPixel) : 24;
+  r.Paged = failed || h.Width == 0 || h.Height == 0 || h.BitsPerPixel < 2;
+  if (!failed && IsDeflateTag(h.CompressionTag)) r.Paged = false;
+  if (!r.Paged) {
+    try {
+      file.SetPosition(0);
+      r.Pages = tiff.GetImageCount(file);
+      if (r.Pages > 1) r.Paged = true;
+    } catch (const std::exception&) {
+      r.Pages = 1;
+    }
+  }
+  if (r.Width <= 0 || r.Height <= 0) r.Paged = true;
+  return r;
+}
+
 void Save(const std::filesystem::path& path, TTiffGraphic& tiff, std::optional<int> kind) {
   if (kind) tiff.SetCompression(*kind);
   tiff.SaveToFile(path);
@@ -21,7 +57,7 @@ void Save(const std::filesystem::path& path, TTiffGraphic& tiff, std::optional<i
 
 }  // namespace
 
-void RegisterTiffReader() {
+ImgReader TiffReader() {
   ImgReader reader;
   reader.name = "TIFF";
   reader.extensions = {"TIF", "TIFF"};
@@ -37,8 +73,18 @@ void RegisterTiffReader() {
     tiff.ReadImage(in, page);
     return tiff.TakeStore();
   };
-  ImgRegisterReader(std::move(reader));
+  reader.header = TiffHeader;
+  reader.load = [](const std::string& path, const ImgReadOptions&) {
+    TTiffGraphic tiff;
+    tiff.LoadTiffFile(std::filesystem::path(path), 1);
+    ImgLoaded loaded;
+    loaded.Pixels = tiff.TakeStore();
+    return loaded;
+  };
+  return reader;
 }
+
+void RegisterTiffReader() { ImgRegisterReader(TiffReader()); }
 
 void SaveTiffFile(const std::filesystem::path& path, const TDibGraphic& picture, std::optional<int> kind) {
   TTiffGraphic tiff;

@@ -7,10 +7,14 @@
 
 #include "imaging/bitmap.h"
 #include "imaging/dib_graphic.h"
+#include "imaging/imglib/imglib.h"
 
 namespace kelvra {
 
-// Registers (or re-registers) the reader "TIFF" (TIF, TIFF); call after ImgInit.
+// The reader "TIFF" (TIF, TIFF), pages included. Its header read marks Paged the files
+// its load cannot take: several pages, 1 bit, or a header the own reader refuses.
+ImgReader TiffReader();
+// Registers (or re-registers) it; call after ImgInit.
 void RegisterTiffReader();
 
 // One page, encoded in memory, written beside path and renamed over it. Without a kind
