@@ -41,6 +41,7 @@ bench:
 	bench/run-peers-jpeg build-bench
 	bench/run-peers-pngtiff build-bench
 	bench/run-peers-open build-bench
+	bench/run-peers-edit build-bench
 
 fuzz:
 	@scripts/setup --fuzz

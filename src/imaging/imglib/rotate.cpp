@@ -93,6 +93,53 @@ unsigned NearestEntry(const std::vector<TRGBQuad>& palette, uint8_t r, uint8_t g
   return best;
 }
 
+// One 24-bit row of a free rotation: bilinear from the source position (X, Y) of pixel 0
+// in 32.32 fixed point, stepping (stepX, stepY) a pixel. Everything arrives by value:
+// the row is written through uint8_t pointers, which may alias anything, so a value
+// reached through a reference would be reloaded at every pixel.
+void FreeAngleRow24(const PixelStore& src, int32_t W, int32_t H, int64_t X0, int64_t Y0, int64_t stepX,
+                    int64_t stepY, const uint8_t* base, ptrdiff_t stride, uint8_t bgB, uint8_t bgG, uint8_t bgR,
+                    uint8_t* out, int32_t width) {
+  const uint8_t bg[3] = {bgB, bgG, bgR};
+  for (int32_t dx = 0; dx < width; ++dx) {
+    const int64_t X = X0 + dx * stepX, Y = Y0 + dx * stepY;
+    const int64_t ix = X >> 32, iy = Y >> 32;
+    const int32_t fx = static_cast<int32_t>((X >> 24) & 0xFF);
+    const int32_t fy = static_cast<int32_t>((Y >> 24) & 0xFF);
+    uint8_t* o = out + 3 * static_cast<size_t>(dx);
+    if (ix < -1 || ix >= W || iy < -1 || iy >= H) {
+      o[0] = bgB;
+      o[1] = bgG;
+      o[2] = bgR;
+      continue;
+    }
+    if (ix >= 0 && ix < W - 1 && iy >= 0 && iy < H - 1) {
+      // All four neighbours inside; row iy + 1 lies one stride lower in memory.
+      const uint8_t* p0 = base - static_cast<ptrdiff_t>(iy) * stride + 3 * ix;
+      const uint8_t* p1 = p0 - stride;
+      for (int ch = 0; ch < 3; ++ch) {
+        const int32_t top = p0[ch] * (256 - fx) + p0[ch + 3] * fx;
+        const int32_t bottom = p1[ch] * (256 - fx) + p1[ch + 3] * fx;
+        o[ch] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+      }
+      continue;
+    }
+    // At the edges, neighbours outside the picture are background.
+    const uint8_t* p[4];
+    for (int k = 0; k < 4; ++k) {
+      const int64_t px = ix + (k & 1), py = iy + (k >> 1);
+      p[k] = (px >= 0 && px < W && py >= 0 && py < H)
+                 ? src.Row(static_cast<int32_t>(py)) + 3 * static_cast<size_t>(px)
+                 : bg;
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+      const int32_t top = p[0][ch] * (256 - fx) + p[1][ch] * fx;
+      const int32_t bottom = p[2][ch] * (256 - fx) + p[3][ch] * fx;
+      o[ch] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+    }
+  }
+}
+
 // Any angle: each destination pixel centre is turned back into the source.
 PixelStore FreeAngle(const PixelStore& src, int32_t angle, uint8_t bgR, uint8_t bgG, uint8_t bgB) {
   const double theta = angle / 100.0 * std::numbers::pi / 180.0;
@@ -113,7 +160,6 @@ PixelStore FreeAngle(const PixelStore& src, int32_t angle, uint8_t bgR, uint8_t 
   const int32_t W = src.Width, H = src.Height;
   const int bits = src.BitsPerPixel;
   const unsigned bgIndex = bits == 24 ? 0 : NearestEntry(src.Palette, bgR, bgG, bgB);
-  const uint8_t bg[3] = {bgB, bgG, bgR};
   const uint8_t* base = src.Row(0);  // top row; lower rows at negative strides
   const ptrdiff_t stride = static_cast<ptrdiff_t>(src.Stride);
 
@@ -126,50 +172,18 @@ PixelStore FreeAngle(const PixelStore& src, int32_t angle, uint8_t bgR, uint8_t 
       const double y0 = u0 * s + v * c + h / 2.0 - 0.5;
       const int64_t X0 = std::llround(x0 * kOne), Y0 = std::llround(y0 * kOne);
       uint8_t* out = dst.Row(dy);
+      if (bits == 24) {
+        FreeAngleRow24(src, W, H, X0, Y0, stepX, stepY, base, stride, bgB, bgG, bgR, out, dst.Width);
+        continue;
+      }
       for (int32_t dx = 0; dx < dst.Width; ++dx) {
+        // Nearest: the pixel whose square holds the point.
         const int64_t X = X0 + dx * stepX, Y = Y0 + dx * stepY;
-        if (bits != 24) {
-          // Nearest: the pixel whose square holds the point.
-          const int64_t ix = (X + (int64_t{1} << 31)) >> 32, iy = (Y + (int64_t{1} << 31)) >> 32;
-          const bool inside = ix >= 0 && ix < W && iy >= 0 && iy < H;
-          imglib::SetIndexAt(out, bits, dx,
-                             inside ? imglib::IndexAt(src.Row(static_cast<int32_t>(iy)), bits,
-                                                      static_cast<int32_t>(ix))
-                                    : bgIndex);
-          continue;
-        }
-        const int64_t ix = X >> 32, iy = Y >> 32;
-        const int32_t fx = static_cast<int32_t>((X >> 24) & 0xFF);
-        const int32_t fy = static_cast<int32_t>((Y >> 24) & 0xFF);
-        uint8_t* o = out + 3 * static_cast<size_t>(dx);
-        if (ix < -1 || ix >= W || iy < -1 || iy >= H) {
-          std::memcpy(o, bg, 3);
-          continue;
-        }
-        if (ix >= 0 && ix < W - 1 && iy >= 0 && iy < H - 1) {
-          // All four neighbours inside; row iy + 1 lies one stride lower in memory.
-          const uint8_t* p0 = base - static_cast<ptrdiff_t>(iy) * stride + 3 * ix;
-          const uint8_t* p1 = p0 - stride;
-          for (int ch = 0; ch < 3; ++ch) {
-            const int32_t top = p0[ch] * (256 - fx) + p0[ch + 3] * fx;
-            const int32_t bottom = p1[ch] * (256 - fx) + p1[ch + 3] * fx;
-            o[ch] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
-          }
-          continue;
-        }
-        // At the edges, neighbours outside the picture are background.
-        const uint8_t* p[4];
-        for (int k = 0; k < 4; ++k) {
-          const int64_t px = ix + (k & 1), py = iy + (k >> 1);
-          p[k] = (px >= 0 && px < W && py >= 0 && py < H)
-                     ? src.Row(static_cast<int32_t>(py)) + 3 * static_cast<size_t>(px)
-                     : bg;
-        }
-        for (int ch = 0; ch < 3; ++ch) {
-          const int32_t top = p[0][ch] * (256 - fx) + p[1][ch] * fx;
-          const int32_t bottom = p[2][ch] * (256 - fx) + p[3][ch] * fx;
-          o[ch] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
-        }
+        const int64_t ix = (X + (int64_t{1} << 31)) >> 32, iy = (Y + (int64_t{1} << 31)) >> 32;
+        const bool inside = ix >= 0 && ix < W && iy >= 0 && iy < H;
+        imglib::SetIndexAt(out, bits, dx,
+                           inside ? imglib::IndexAt(src.Row(static_cast<int32_t>(iy)), bits, static_cast<int32_t>(ix))
+                                  : bgIndex);
       }
     }
   });
