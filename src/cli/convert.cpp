@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "viewer/picture_document.h"
 #include "imaging/formats/picture_formats.h"
 #include "imaging/jpeg/jpeg_settings.h"
 #include "viewer/picture_loader.h"
@@ -108,19 +109,18 @@ int RunConvert(const std::vector<std::string>& args) {
       rc = 1;
       continue;
     }
-    TOpenedPicture picture;
-    try {
-      const TProbeResult probe = ProbePicture(file, open);
-      if (probe.Code != kProbePicture) throw EPictureOpenError(ProbeFailure(file, probe));
-      OpenPicture(file, probe, open, picture);
-      picture.Pages.reset();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+    // The picture document the viewer holds, without its window.
+    TPictureDocument document;
+    const TOpenResult opened = document.Open(file, open);
+    if (!opened.ok()) {
+      const std::string why = opened.Status == TOpenStatus::Failed ? opened.Error
+                                                                    : ProbeFailure(file, ProbePicture(file, open));
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
       rc = 1;
       continue;
     }
     try {
-      SavePicture(*writer, output, picture.Bitmap, options);
+      SavePicture(*writer, output, document.Bitmap(), options);
       std::printf("%s -> %s\n", file.c_str(), output.c_str());
     } catch (const EInsufficientSpace&) {
       rc = 1;

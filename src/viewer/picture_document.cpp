@@ -220,8 +220,10 @@ void TPictureDocument::ClearUndo() {
   if (was) Notify(dcUndo);
 }
 
-bool TPictureDocument::AutoBackUp() {
-  undoTaken_ = false;
+bool TPictureDocument::AutoBackUp() { return TakeBackup(false); }
+
+bool TPictureDocument::TakeBackup(bool moveIn) {
+  undoTaken_ = undoMoved_ = false;
   // A step of another command, or a script that asked for no backups: nothing to keep.
   if (busy_ || (scriptRunning_ && noLabBackup_)) return true;
   SetOperationContext({});
@@ -231,7 +233,12 @@ bool TPictureDocument::AutoBackUp() {
   bool copied = false;
   if (!low) {
     try {
-      undo_.Assign(bitmap_);
+      // An operation that builds a new picture reads the backup itself, so the picture
+      // moves in rather than being copied.
+      if (moveIn)
+        undo_.AdoptStore(bitmap_.TakeStore());
+      else
+        undo_.Assign(bitmap_);
       copied = true;
     } catch (const std::exception&) {
       undo_.TakeStore();
@@ -241,6 +248,7 @@ bool TPictureDocument::AutoBackUp() {
     undoModified_ = modified_;
     undoAvailable_ = true;
     undoTaken_ = true;
+    undoMoved_ = moveIn;
     SetStatus("Ready.");
     Notify(dcUndo);
     return true;
@@ -307,7 +315,8 @@ bool TPictureDocument::Apply(const TOperationCall& call, const std::string& cont
   lastError_.clear();
   if (call.Def == nullptr || bitmap_.Empty() || !pictureShown_) return false;
   if (!call.ArgumentsAccepted(bitmap_.Width(), bitmap_.Height())) return false;
-  if (!AutoBackUp()) return false;
+  const bool convert = call.Def->Needs24 && bitmap_.PixelFormat() != pf24bit;
+  if (!TakeBackup(call.Def->Make != nullptr && !convert)) return false;
   SetOperationContext(context);
   if (!RunOperation(call, TOperationEnv{BackgroundColor, other})) {
     SetStatus("Error.");
@@ -323,19 +332,33 @@ bool TPictureDocument::RunOperation(const TOperationCall& call, const TOperation
   const TOperationDef& d = *call.Def;
   const bool convert = d.Needs24 && bitmap_.PixelFormat() != pf24bit;
   try {
-    if (d.Make != nullptr && undoTaken_ && !convert) {
-      // The undo copy equals the picture: build from it and free the working pixels
-      // first, so only two pictures are ever held.
-      bitmap_.TakeStore();
+    if (undoMoved_) {
+      // The picture sits in the undo copy: the new one is built from there, and a
+      // failure moves it back, so only two pictures are ever held.
       try {
         bitmap_.AdoptStore(d.Make(undo_.Store(), call.Args, env));
+      } catch (...) {
+        bitmap_.AdoptStore(undo_.TakeStore());
+        ClearUndo();
+        throw;
+      }
+      return true;
+    }
+    if (undoTaken_) {
+      // The undo copy equals the picture: work in place and copy it back on failure.
+      try {
+        if (convert) bitmap_.SetPixelFormat(pf24bit);
+        if (d.Make != nullptr)
+          bitmap_.AdoptStore(d.Make(bitmap_.Store(), call.Args, env));
+        else
+          d.Run(bitmap_, call.Args, env);
       } catch (...) {
         bitmap_.Assign(undo_);
         throw;
       }
       return true;
     }
-    // Otherwise the operation runs on a copy that replaces the picture only when done.
+    // No backup: the operation runs on a copy that replaces the picture only when done.
     TBitmap work;
     work.Assign(bitmap_);
     if (convert) work.SetPixelFormat(pf24bit);

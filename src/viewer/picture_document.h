@@ -224,6 +224,9 @@ class TPictureDocument {
   void ClearUndo();
   void Commit(TOpenedPicture& picture, const std::string& path);
   bool RunOperation(const TOperationCall& call, const TOperationEnv& env);
+  // AutoBackUp; moveIn hands the picture itself to the undo copy (for an operation that
+  // builds a new picture from it).
+  bool TakeBackup(bool moveIn);
 
   TBitmap bitmap_;
   TPictureSource source_;
@@ -242,6 +245,7 @@ class TPictureDocument {
   bool undoAvailable_ = false;
   bool undoModified_ = false;
   bool undoTaken_ = false;  // by the AutoBackUp of the command under way
+  bool undoMoved_ = false;  // ... holding the picture itself, the working bitmap empty
   std::string lastError_;
 
   std::vector<std::string> recorded_;
