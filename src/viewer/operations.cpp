@@ -37,14 +37,14 @@ void RunPasteInto(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env)
 }
 
 constexpr TOperationDef kOperations[] = {
-    {"Crop", "CROP_EX", TArgRule::CropRect, 4, 0, 0, "mnuCrop", false, nullptr, MakeCrop},
-    {"Trim", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuTrim1", false, nullptr, MakeTrim},
-    {"PasteInto", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuPasteMask1", true, RunPasteInto, nullptr},
-    {"FlipVertical", "FLIP_VERTICAL", TArgRule::None, 0, 0, 0, "mnuMirrorVert", false, RunFlipVertical, nullptr},
-    {"FlipHorizontal", "FLIP_HORIZONTAL", TArgRule::None, 0, 0, 0, "mnuMirrorHorz", false, RunFlipHorizontal,
+    {"Crop", "CROP_EX", TArgRule::CropRect, 4, 0, 0, "mnuCrop", false, nullptr, nullptr, MakeCrop},
+    {"Trim", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuTrim1", false, nullptr, nullptr, MakeTrim},
+    {"PasteInto", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuPasteMask1", true, nullptr, RunPasteInto, nullptr},
+    {"FlipVertical", "FLIP_VERTICAL", TArgRule::None, 0, 0, 0, "mnuMirrorVert", false, "Flipping...", RunFlipVertical, nullptr},
+    {"FlipHorizontal", "FLIP_HORIZONTAL", TArgRule::None, 0, 0, 0, "mnuMirrorHorz", false, "Flipping...", RunFlipHorizontal,
      nullptr},
-    {"Rotate", "ROTATE", TArgRule::Needs, 1, 1, 359, "mnuRotateNormal", false, nullptr, MakeRotate},
-    {"RotateFine", "ROTATE_FINE", TArgRule::Needs, 1, 1, 35999, "mnuRotateFine", false, nullptr, MakeRotateFine},
+    {"Rotate", "ROTATE", TArgRule::Needs, 1, 1, 359, "mnuRotateNormal", false, "Rotating...", nullptr, MakeRotate},
+    {"RotateFine", "ROTATE_FINE", TArgRule::Needs, 1, 1, 35999, "mnuRotateFine", false, "Rotating...", nullptr, MakeRotateFine},
 };
 
 }  // namespace

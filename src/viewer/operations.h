@@ -39,6 +39,7 @@ struct TOperationDef {
   int32_t Min, Max;        // the range of TArgRule::Needs
   const char* MenuItem;    // the viewer menu item that runs it ("" when none)
   bool Needs24;            // converted to 24 bits first
+  const char* BusyText;    // shown while it runs ("Rotating..."), nullptr for none
   // Exactly one of the two. Run changes the bitmap in place (or throws, and the road
   // restores it); Make builds the new picture from a read-only one, so the road can
   // hand it the undo copy and free the working pixels first.

@@ -297,6 +297,9 @@ bool TPictureDocument::Undo() {
 
 void TPictureDocument::ProcessDone() {
   ForgetPages();
+  // An edited picture is a picture of its own size, no longer the file seen reduced.
+  reducedDecode_ = false;
+  reductionFactor_ = 1;
   modified_ = true;
   statusText_ = "Ready.";
   busyText_.clear();
@@ -318,6 +321,7 @@ bool TPictureDocument::Apply(const TOperationCall& call, const std::string& cont
   const bool convert = call.Def->Needs24 && bitmap_.PixelFormat() != pf24bit;
   if (!TakeBackup(call.Def->Make != nullptr && !convert)) return false;
   SetOperationContext(context);
+  if (call.Def->BusyText != nullptr) StatusBusy(call.Def->BusyText);
   if (!RunOperation(call, TOperationEnv{BackgroundColor, other})) {
     SetStatus("Error.");
     if (!scriptRunning_) ShowError(context + "\n\n" + lastError_);
@@ -392,14 +396,12 @@ bool TPictureDocument::Trim(TSelection region) {
 }
 
 bool TPictureDocument::Flip(bool vertical) {
-  StatusBusy("Flipping...");
   return Apply(MakeCall(vertical ? "FlipVertical" : "FlipHorizontal"), "Flip");
 }
 
 bool TPictureDocument::Rotate(int32_t clockwiseHundredths, bool fine) {
   const int32_t a = static_cast<int32_t>(((int64_t{clockwiseHundredths} % 36000) + 36000) % 36000);
   if (a == 0) return false;
-  StatusBusy("Rotating...");
   if (fine) return Apply(MakeCall("RotateFine", {a}), "Rotate");
   return Apply(MakeCall("Rotate", {a / 100}), "Rotate");
 }

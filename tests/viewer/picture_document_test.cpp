@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "imaging/codecs/codec_registry.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "support/temp_home.h"
@@ -74,6 +75,15 @@ TEST_F(DocumentTest, TheRoadTakesABackupMarksModifiedRecordsAndTellsObservers) {
   EXPECT_EQ(told & (dcPicture | dcUndo | dcSource), dcPicture | dcUndo | dcSource);
   EXPECT_EQ(doc.PictureWidth(), 20);
   EXPECT_EQ(Bgr(doc.Bitmap(), 0, 0), Coded(10, 5));
+
+  // The status says what runs, then "Ready.".
+  std::vector<std::string> statuses;
+  doc.Subscribe([&](uint32_t changes) {
+    if (changes & dcStatus) statuses.push_back(doc.StatusText() + "|" + doc.BusyText());
+  });
+  ASSERT_TRUE(doc.Rotate(kRotate90, false));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Busy ...|Creating backup...", "Ready.|", "Busy ...|Rotating...",
+                                                "Ready.|"}));
 }
 
 TEST_F(DocumentTest, AScriptTakesNoBackupWhenAskedAndRecordsNothing) {
@@ -105,8 +115,8 @@ void ThrowsHalfWay(TBitmap& b, const TOperationArgs&, const TOperationEnv&) {
 }
 
 TEST_F(DocumentTest, AThrowingOperationLeavesThePictureAsItWas) {
-  const TOperationDef make{"Broken", "BROKEN", TArgRule::None, 0, 0, 0, "", false, nullptr, Throws};
-  const TOperationDef run{"Broken", "BROKEN", TArgRule::None, 0, 0, 0, "", true, ThrowsHalfWay, nullptr};
+  const TOperationDef make{"Broken", "BROKEN", TArgRule::None, 0, 0, 0, "", false, "Breaking...", nullptr, Throws};
+  const TOperationDef run{"Broken", "BROKEN", TArgRule::None, 0, 0, 0, "", true, nullptr, ThrowsHalfWay, nullptr};
   struct Case {
     const char* name;
     const TOperationDef* def;
@@ -139,6 +149,8 @@ TEST_F(DocumentTest, AThrowingOperationLeavesThePictureAsItWas) {
     EXPECT_FALSE(doc.Modified());
     EXPECT_FALSE(doc.ScriptRunning());
     EXPECT_TRUE(doc.RecordedCommands().empty());
+    EXPECT_EQ(doc.StatusText(), "Error.");
+    EXPECT_EQ(doc.BusyText(), "");
   }
 }
 
@@ -389,6 +401,31 @@ TEST_F(DocumentTest, AFailedOpenLeavesTheDocumentAsItWas) {
 TEST(Snapping, BelowOneHundredPercentKeepsThePoint) {
   EXPECT_EQ(SnapMarqueePoint({7, 9}, 50, 24), (TViewPoint{7, 9}));
   EXPECT_EQ(SnapMarqueePoint({7, 9}, 25, 24), (TViewPoint{7, 9}));
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(DocumentTest, AnEditedReducedDecodeIsAPictureOfItsOwnSize) {
+  TBitmap b;
+  FillCoded(b, 800, 600);
+  const fs::path file = dir / "big.jpg";
+  SaveJpegFile(b, file, false, 40, false);
+  TOpenOptions options;
+  options.ScaleJpeg = true;
+  options.AreaWidth = 200;
+  options.AreaHeight = 150;
+  ASSERT_TRUE(doc.Open(file.string(), options).ok());
+  ASSERT_TRUE(doc.ReducedDecode());
+  const int32_t shown = doc.PictureWidth();
+  ASSERT_LT(shown, 800);
+  ASSERT_TRUE(doc.Flip(false));
+  EXPECT_FALSE(doc.ReducedDecode());
+  EXPECT_EQ(doc.ReductionFactor(), 1);
+  EXPECT_EQ(doc.PictureWidth(), shown);
 }
 
 }  // namespace

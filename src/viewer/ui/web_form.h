@@ -280,6 +280,7 @@ class TWebForm : public QMainWindow {
   QAction* btnPageNext_ = nullptr;
 
   bool pageControlsActive_ = false;
+  bool busyCursor_ = false;  // the document's busy state shows the wait cursor
   bool mediaPlaying_ = false;
   bool firstOpenDone_ = false;
   bool embeddedSilenced_ = false;

@@ -330,8 +330,18 @@ void TWebForm::DocumentChanged(uint32_t changes) {
   if (changes & dcPages) PagesVisible(document_.PageCount() > 1 && pageControlsActive_);
   if (changes & dcStatus) {
     SetStatusText(QString::fromStdString(document_.StatusText()));
-    if (!document_.BusyText().empty()) statusPanels_[2]->setText(QString::fromStdString(document_.BusyText()));
-    else if (!(changes & dcPicture)) ShowSizeText();
+    const bool busy = !document_.BusyText().empty();
+    if (busy) {
+      statusPanels_[2]->setText(QString::fromStdString(document_.BusyText()));
+      // The step runs before the next event: show it now, with the busy cursor.
+      statusPanels_[0]->repaint();
+      statusPanels_[2]->repaint();
+      if (!busyCursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (!(changes & dcPicture)) {
+      ShowSizeText();
+    }
+    if (!busy && busyCursor_) QApplication::restoreOverrideCursor();
+    busyCursor_ = busy;
   }
   if (changes & dcSource) UpdateCaption();
   UpdateEditItems();

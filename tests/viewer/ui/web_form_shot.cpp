@@ -3,6 +3,9 @@
 // or with pictures opened (the first shown, the others bookmarked), no menu down,
 // optionally at a zoom or in full screen:
 //   viewer_window_shot OUT.png --open FILE... [--zoom N | --full] [--select L,T,R,B]
+//                      [--run ITEM]... [--menu MENU]
+// --run triggers menu items after the selection (mnuCrop, mnuRotate90, ...), --menu
+// drops a menu down at the end.
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -35,9 +38,13 @@ int main(int argc, char** argv) {
       int zoom = 0;
       bool full = false;
       std::vector<int> select;
+      std::vector<std::string> run;
+      std::string drop;
       for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--zoom" && i + 1 < argc) zoom = std::atoi(argv[++i]);
+        else if (a == "--run" && i + 1 < argc) run.push_back(argv[++i]);
+        else if (a == "--menu" && i + 1 < argc) drop = argv[++i];
         else if (a == "--full") full = true;
         else if (a == "--select" && i + 1 < argc)
           for (const QString& v : QString(argv[++i]).split(',')) select.push_back(v.toInt());
@@ -52,6 +59,9 @@ int main(int argc, char** argv) {
         form.Document().SelectionRect = {select[0], select[1], select[2], select[3]};
         form.ShowSelection();
       }
+      for (const std::string& item : run)
+        if (QAction* a = form.Item(item); a && a->isEnabled()) a->trigger();
+      if (QAction* a = drop.empty() ? nullptr : form.Item(drop)) form.menuBar()->setActiveAction(a);
     } else if (QAction* a = form.Item(menu)) {
       form.menuBar()->setActiveAction(a);
     }
