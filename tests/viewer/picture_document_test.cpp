@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/jpeg/jpeg_image.h"
@@ -12,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "support/temp_home.h"
 #include "viewer/selection.h"
+#include "viewer/viewer_menus.h"
 
 namespace kelvra {
 namespace {
@@ -426,6 +428,49 @@ TEST_F(DocumentTest, AnEditedReducedDecodeIsAPictureOfItsOwnSize) {
   EXPECT_FALSE(doc.ReducedDecode());
   EXPECT_EQ(doc.ReductionFactor(), 1);
   EXPECT_EQ(doc.PictureWidth(), shown);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST(OperationTable, EveryRowIsReachableAndWellFormed) {
+  std::set<std::string> names, keywords;
+  for (const TOperationDef& d : OperationTable()) {
+    SCOPED_TRACE(d.Name);
+    EXPECT_TRUE(names.insert(d.Name).second);
+    EXPECT_NE(d.Run == nullptr, d.Make == nullptr);  // exactly one way to run
+    const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->EnabledNow);
+    if (d.LabKeyword != nullptr) {
+      EXPECT_TRUE(keywords.insert(d.LabKeyword).second);
+      EXPECT_EQ(FindOperationByKeyword(d.LabKeyword), &d);
+    }
+  }
+}
+
+TEST(OperationTable, ArgumentRules) {
+  struct Case {
+    const char* name;
+    TOperationArgs args;
+    bool accepted;
+  } cases[] = {
+      {"Rotate", {0}, false},          {"Rotate", {1}, true},          {"Rotate", {359}, true},
+      {"Rotate", {360}, false},        {"RotateFine", {35999}, true},  {"RotateFine", {36000}, false},
+      {"Crop", {0, 0, 200, 100}, true}, {"Crop", {1, 0, 200, 100}, false}, {"Crop", {-1, 0, 10, 10}, false},
+      {"Crop", {10, 10, 0, 5}, false}, {"FlipVertical", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.args[0]));
+    EXPECT_EQ(MakeCall(c.name, c.args).ArgumentsAccepted(200, 100), c.accepted);
+  }
+  EXPECT_EQ(MakeCall("RotateFine", {33000}).LabLine(), "ROTATE_FINE=33000");
+  EXPECT_EQ(MakeCall("FlipHorizontal").LabLine(), "FLIP_HORIZONTAL");
+  EXPECT_EQ(MakeCall("Trim", {1, 2, 3, 4}).LabLine(), "");
+  EXPECT_THROW(MakeCall("Sharpen"), std::invalid_argument);
 }
 
 }  // namespace
