@@ -9,6 +9,7 @@
 
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "imaging/png_tiff/png_tiff_fixtures.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "support/temp_home.h"
@@ -471,6 +472,65 @@ TEST(OperationTable, ArgumentRules) {
   EXPECT_EQ(MakeCall("FlipHorizontal").LabLine(), "FLIP_HORIZONTAL");
   EXPECT_EQ(MakeCall("Trim", {1, 2, 3, 4}).LabLine(), "");
   EXPECT_THROW(MakeCall("Sharpen"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+// Three pages: colour 24-bit (red, green, blue), or 1-bit fax pages (G4) of widths 64, 72, 80.
+test::Bytes ThreePages(bool fax) {
+  std::vector<test::TiffPage> pages;
+  for (int i = 0; i < 3; ++i) {
+    test::TiffPage p;
+    if (fax) {
+      p.width = 64 + 8 * i;
+      p.height = 40;
+      p.bits = 1;
+      p.photometric = PHOTOMETRIC_MINISWHITE;
+      p.compression = COMPRESSION_CCITTFAX4;
+      p.pixels.assign(static_cast<size_t>(p.width / 8) * p.height, static_cast<uint8_t>(0x0F << i));
+    } else {
+      p.width = 30;
+      p.height = 20;
+      p.samples = 3;
+      p.photometric = PHOTOMETRIC_RGB;
+      p.compression = COMPRESSION_LZW;
+      for (int k = 0; k < 30 * 20; ++k)
+        for (int ch = 0; ch < 3; ++ch) p.pixels.push_back(ch == i ? 255 : 0);
+    }
+    pages.push_back(p);
+  }
+  return test::MakeTiff(pages);
+}
+
+TEST_F(DocumentTest, EveryPageOfAMultiPageTiffIsReachable) {
+  for (bool fax : {false, true}) {
+    SCOPED_TRACE(fax ? "fax" : "colour");
+    const fs::path file = dir / (fax ? "fax.tif" : "colour.tif");
+    const test::Bytes bytes = ThreePages(fax);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    TOpenOptions options;
+    options.FaxQuality = 0;  // pages at their own size
+    ASSERT_TRUE(doc.Open(file.string(), options).ok());
+    EXPECT_EQ(doc.PageCount(), 3);
+    EXPECT_EQ(doc.CurrentPage(), 0);
+    for (int page : {1, 2, 0}) {
+      ASSERT_TRUE(doc.ShowPage(page, options));
+      EXPECT_EQ(doc.CurrentPage(), page);
+      if (fax) {
+        EXPECT_EQ(doc.PictureWidth(), 64 + 8 * page);
+      } else {
+        const uint8_t* p = doc.Bitmap().ScanLine(0);  // blue, green, red
+        EXPECT_EQ(p[2 - page], 255);
+        EXPECT_EQ(p[(2 - page + 1) % 3], 0);
+      }
+    }
+    EXPECT_FALSE(doc.ShowPage(3, options));
+    EXPECT_EQ(doc.CurrentPage(), 0);
+  }
 }
 
 }  // namespace

@@ -441,6 +441,8 @@ bool TWebForm::eventFilter(QObject* watched, QEvent* event) {
     else TrimScrollBox();
   }
   if ((watched == sky95_ || watched == scrollBox_->viewport()) && PictureMouseEvent(event)) return true;
+  if (watched == scrollBox_ && event->type() == QEvent::KeyPress && ViewerKey(static_cast<QKeyEvent*>(event)))
+    return true;
   if (watched == history_->lineEdit()) {
     switch (event->type()) {
       // While the path box has the focus, Ctrl+C and Ctrl+V belong to it.

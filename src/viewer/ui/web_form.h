@@ -256,6 +256,10 @@ class TWebForm : public QMainWindow {
   bool PictureMouseEvent(QEvent* event);
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A key of the viewer's key table; false when the table has nothing for it.
+  bool ViewerKey(QKeyEvent* event);
+  // Ctrl with the wheel: one zoom step in or out, the picture point under the pointer kept.
+  void WheelZoom(const QPoint& atViewport, bool in);
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

@@ -88,6 +88,8 @@ void TWebForm::ConnectViewCommands() {
   sky95_->SetFastPaint(true);
   scrollBox_->viewport()->installEventFilter(this);
   sky95_->installEventFilter(this);
+  // The scroll box would take the arrow keys for scrolling; the key table comes first.
+  scrollBox_->installEventFilter(this);
   Item("mnuFullScrn")->setEnabled(true);
   Item("mnuOptimizeWindow")->setEnabled(true);
   struct TAspectItem {
@@ -452,9 +454,15 @@ bool TWebForm::PictureMouseEvent(QEvent* event) {
       });
       return true;
     case QEvent::Wheel: {
+      auto* w = static_cast<QWheelEvent*>(event);
+      const int dy = w->angleDelta().y();
+      // Ctrl with the wheel zooms around the pointer, as picture viewers do.
+      if ((w->modifiers() & Qt::ControlModifier) && dy != 0) {
+        WheelZoom(scrollBox_->viewport()->mapFromGlobal(w->globalPosition().toPoint()), dy > 0);
+        return true;
+      }
       // With wheel navigation on, the wheel steps through the bookmarks.
       if (settings_.MWheelMode == 0) return false;
-      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
       if (dy < 0) btnNextImageClick();
       if (dy > 0) btnPrevImageClick();
       return dy != 0;
@@ -662,7 +670,7 @@ void TWebForm::mnuAdjustViewportClick() {
   if (missing > 0) resize(width(), height() + missing);
 }
 
-void TWebForm::keyPressEvent(QKeyEvent* event) {
+bool TWebForm::ViewerKey(QKeyEvent* event) {
   TKeyInput in;
   in.Key = TableKey(*event);
   in.Shift = event->modifiers() & Qt::ShiftModifier;
@@ -676,10 +684,7 @@ void TWebForm::keyPressEvent(QKeyEvent* event) {
   state.FitToWindow = settings_.FitToWindow;
   state.HasBookmarks = Bookmarks.Count() > 0;
   const TKeyCommand c = ViewerKeyCommand(in, state);
-  if (c.Name.empty() || in.Key == 0) {
-    QMainWindow::keyPressEvent(event);
-    return;
-  }
+  if (c.Name.empty() || in.Key == 0) return false;
   const std::string name(c.Name);
   if (name == "Zoom") {
     ApplyZoom(c.Argument);
@@ -694,10 +699,31 @@ void TWebForm::keyPressEvent(QKeyEvent* event) {
   } else if (QAction* a = Item(name); a && a->isEnabled()) {
     a->trigger();
   } else {
-    QMainWindow::keyPressEvent(event);
-    return;
+    return false;
   }
-  event->accept();
+  return true;
+}
+
+void TWebForm::keyPressEvent(QKeyEvent* event) {
+  if (ViewerKey(event))
+    event->accept();
+  else
+    QMainWindow::keyPressEvent(event);
+}
+
+void TWebForm::WheelZoom(const QPoint& atViewport, bool in) {
+  const TBitmap& b = document_.Bitmap();
+  if (b.Empty()) return;
+  // The zoom shown now, also in fit mode, and the picture point under the pointer.
+  const double shown = 100.0 * sky95_->width() / std::max(1, b.Width());
+  const int32_t now = settings_.FitToWindow ? static_cast<int32_t>(shown) : ZoomPercent;
+  const int32_t next = ClampZoom(in ? ZoomIn(now) : ZoomOut(now));
+  if (!settings_.FitToWindow && next == ZoomPercent) return;
+  const QPoint onControl = sky95_->mapFrom(scrollBox_->viewport(), atViewport);
+  const double px = onControl.x() * 100.0 / std::max(1.0, shown), py = onControl.y() * 100.0 / std::max(1.0, shown);
+  ApplyZoom(next);
+  UpdateCheckMarks();
+  ScrollTo({static_cast<int32_t>(px * next / 100 - atViewport.x()), static_cast<int32_t>(py * next / 100 - atViewport.y())});
 }
 
 }  // namespace kelvra

@@ -23,6 +23,7 @@
 
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "imaging/png_tiff/png_tiff_fixtures.h"
 #include "platform/atomic_file.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
@@ -752,6 +753,38 @@ TEST_F(ViewerOpenTest, SelectCropTurnFlipUndoAndCopyFromTheWindow) {
   EXPECT_EQ(doc.Source().Name(), "Untitled");
   EXPECT_EQ(form->windowTitle().toStdString(), "Untitled - Kelvra 8.9");
   EXPECT_EQ(doc.PictureWidth(), 50);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, ThePagesOfAMultiPageTiffAreReachedFromTheWindow) {
+  std::vector<test::TiffPage> pages(3);
+  for (int i = 0; i < 3; ++i) {
+    pages[i].width = 30 + 10 * i;
+    pages[i].height = 20;
+    pages[i].pixels.assign(static_cast<size_t>(pages[i].width) * 20, static_cast<uint8_t>(60 * i));
+  }
+  const test::Bytes bytes = test::MakeTiff(pages);
+  std::ofstream(dir / "three.tif", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  form->show();
+  Open("three.tif");
+  EXPECT_EQ(Panel(0), "Page 1 of 3");
+  EXPECT_TRUE(form->Item("mnuPageNext")->isEnabled());
+  form->UpdateMenuStates(form->PopupContext(TPopupSource::Picture));
+  EXPECT_TRUE(form->Item("mnuPageP")->isVisible());
+  form->Item("mnuPageNext")->trigger();
+  EXPECT_EQ(Panel(0), "Page 2 of 3");
+  EXPECT_EQ(form->Document().PictureWidth(), 40);
+  form->mnuImageInfoClick();
+  EXPECT_NE(dialogs.RecordsOf(TDialogKind::MsgBox).back().text.find("Pages: 3\n"), std::string::npos);
+  form->mnuPageChange(999);
+  EXPECT_EQ(Panel(0), "Page 3 of 3");
+  form->Item("mnuPageNext")->trigger();  // wraps to the first
+  EXPECT_EQ(form->Document().CurrentPage(), 0);
 }
 
 }  // namespace
