@@ -789,3 +789,32 @@ TEST_F(ViewerOpenTest, ThePagesOfAMultiPageTiffAreReachedFromTheWindow) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, ArrowKeysStepTheBookmarksAndCtrlWheelZooms) {
+  settings.FitToWindow = true;
+  form->show();
+  form->OpenChosenFiles({P("a.jpg"), P("b.jpg")});
+  ASSERT_EQ(form->Document().CurrentFile(), P("a.jpg"));
+  // The scroll box has the focus after an open; the key table still gets the arrows.
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(form->ScrollBox(), &right);
+  EXPECT_EQ(form->Document().CurrentFile(), P("b.jpg"));
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(form->ScrollBox(), &left);
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
+
+  // Ctrl with the wheel up: one zoom step in from the fitted size, fit mode left.
+  const int fitted = form->Sky95()->width();
+  QWheelEvent wheel(QPointF(5, 5), form->Sky95()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form->Sky95(), &wheel);
+  EXPECT_FALSE(settings.FitToWindow);
+  EXPECT_GT(form->Sky95()->width(), fitted);
+  EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));  // not a step through the bookmarks
+}
+
+}  // namespace
+}  // namespace kelvra
