@@ -1,6 +1,7 @@
 #include "viewer/ui/web_form.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -437,8 +438,12 @@ QScrollArea* TWebForm::ScrollBox() const { return scrollBox_; }
 bool TWebForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panelHistory_ && event->type() == QEvent::Resize) LayoutPathBox();
   if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize) {
-    if (settings_.FitToWindow) ChangeView();
-    else TrimScrollBox();
+    if (settings_.FitToWindow) {
+      ChangeView();
+      if (refitTimer_) refitTimer_->start();
+    } else {
+      TrimScrollBox();
+    }
   }
   if ((watched == sky95_ || watched == scrollBox_->viewport()) && PictureMouseEvent(event)) return true;
   if (watched == scrollBox_ && event->type() == QEvent::KeyPress && ViewerKey(static_cast<QKeyEvent*>(event)))

@@ -27,6 +27,7 @@ class QScrollArea;
 class QSlider;
 class QTextEdit;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace kelvra {
@@ -256,6 +257,13 @@ class TWebForm : public QMainWindow {
   bool PictureMouseEvent(QEvent* event);
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A JPEG shown reduced is decoded again at full size (false when it is not).
+  bool DecodeAtFullSize();
+  // Decodes the current file again, reduced for that area (0 x 0: full size), keeping
+  // the marquee and the remembered regions on the same part of the picture.
+  bool RedecodeFor(int32_t areaWidth, int32_t areaHeight);
+  // Fit mode: a picture decoded too small for the grown viewing area is decoded again.
+  void RefitDecode();
   // A key of the viewer's key table; false when the table has nothing for it.
   bool ViewerKey(QKeyEvent* event);
   // Ctrl with the wheel: one zoom step in or out, the picture point under the pointer kept.
@@ -285,6 +293,7 @@ class TWebForm : public QMainWindow {
 
   bool pageControlsActive_ = false;
   bool busyCursor_ = false;  // the document's busy state shows the wait cursor
+  QTimer* refitTimer_ = nullptr;  // waits for the viewing area to settle
   bool mediaPlaying_ = false;
   bool firstOpenDone_ = false;
   bool embeddedSilenced_ = false;

@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "imaging/jpeg/half_jpeg.h"
 #include "platform/dialogs.h"
 #include "viewer/ui/pix.h"
 #include "viewer/ui/scroll_box.h"
@@ -88,6 +89,10 @@ void TWebForm::ConnectViewCommands() {
   sky95_->SetFastPaint(true);
   scrollBox_->viewport()->installEventFilter(this);
   sky95_->installEventFilter(this);
+  refitTimer_ = new QTimer(this);
+  refitTimer_->setSingleShot(true);
+  refitTimer_->setInterval(150);
+  connect(refitTimer_, &QTimer::timeout, this, [this] { RefitDecode(); });
   // The scroll box would take the arrow keys for scrolling; the key table comes first.
   scrollBox_->installEventFilter(this);
   Item("mnuFullScrn")->setEnabled(true);
@@ -250,6 +255,7 @@ void TWebForm::mnuRegion1Click(bool selectAll) {
 
 void TWebForm::Sky95Click(TViewPoint point) {
   if (mouseTool_ != TMouseTool::Zoom || mediaPlaying_) return;
+  if (settings_.FitToWindow) DecodeAtFullSize();
   const TViewSize picture{document_.Bitmap().Width(), document_.Bitmap().Height()};
   if (picture.Width <= 0 || picture.Height <= 0) return;
   if (!settings_.FitToWindow) {
@@ -273,6 +279,7 @@ void TWebForm::Sky95Click(TViewPoint point) {
 }
 
 void TWebForm::mnuZoomRegionClick() {
+  if (settings_.FitToWindow) DecodeAtFullSize();
   const TViewSize picture{document_.Bitmap().Width(), document_.Bitmap().Height()};
   TViewRect region;
   if (MarqueeShown) {
@@ -332,8 +339,53 @@ void TWebForm::TrimScrollBox() {
   scrollBox_->SetTrim(f >= 2 ? QMargins(full.width() % f, full.height() % f, 0, 0) : QMargins());
 }
 
+bool TWebForm::DecodeAtFullSize() {
+  // Half JPEG mode is the user's choice of fast partial views; an edited picture is kept.
+  if (!document_.ReducedDecode() || settings_.ScaleJPEG || document_.Modified() || !document_.Source().IsFile())
+    return false;
+  return RedecodeFor(0, 0);
+}
+
+bool TWebForm::RedecodeFor(int32_t areaWidth, int32_t areaHeight) {
+  const int32_t shownWidth = std::max(1, document_.PictureWidth());
+  const bool marquee = MarqueeShown;
+  const TSelection marqueeRect = MarqueeRect;
+  TOpenOptions options = OpenOptions();
+  options.ScaleJpeg = areaWidth > 0;
+  options.AreaWidth = areaWidth;
+  options.AreaHeight = areaHeight;
+  const TOpenResult r = document_.Open(document_.CurrentFile(), options, OpenExtras());
+  if (!r.ok()) return false;
+  // The same part of the picture stays in view: picture coordinates grow with it.
+  const double f = static_cast<double>(document_.PictureWidth()) / shownWidth;
+  const auto grow = [f](int32_t v) { return static_cast<int32_t>(std::lround(v * f)); };
+  TSelection& last = document_.LastSelection;
+  last = {grow(last.Left), grow(last.Top), grow(last.Right), grow(last.Bottom)};
+  TViewRect& region = document_.LastZoomRegion;
+  region = {grow(region.Left), grow(region.Top), grow(region.Width), grow(region.Height)};
+  if (marquee) {
+    MarqueeRect = marqueeRect;
+    document_.SelectionRect = GetAdjustedSelection(marqueeRect, SelectionView());
+    ShowSelection();
+  }
+  ShowSizeText();
+  return true;
+}
+
+void TWebForm::RefitDecode() {
+  if (!settings_.FitToWindow || !document_.ReducedDecode() || document_.Modified() || !document_.Source().IsFile())
+    return;
+  const QSize area = scrollBox_->viewport()->size();
+  const TOpenOptions o = OpenOptions();
+  const TScaleChoice c = ChooseJpegScale(document_.FileWidth(), document_.FileHeight(), area.width(), area.height(),
+                                         o.HalfJpegThreshold);
+  if (c.Factor < document_.ReductionFactor()) RedecodeFor(area.width(), area.height());
+}
+
 void TWebForm::ApplyZoom(int32_t zoom) {
   zoom = ClampZoom(zoom);
+  // 100 % is one pixel of the file on one pixel of the screen.
+  DecodeAtFullSize();
   SelectMouseTool(TMouseTool::Hand);
   QScrollBar* h = scrollBox_->horizontalScrollBar();
   QScrollBar* v = scrollBox_->verticalScrollBar();
@@ -712,6 +764,7 @@ void TWebForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TWebForm::WheelZoom(const QPoint& atViewport, bool in) {
+  if (settings_.FitToWindow) DecodeAtFullSize();
   const TBitmap& b = document_.Bitmap();
   if (b.Empty()) return;
   // The zoom shown now, also in fit mode, and the picture point under the pointer.

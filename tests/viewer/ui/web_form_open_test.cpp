@@ -818,3 +818,54 @@ TEST_F(ViewerOpenTest, ArrowKeysStepTheBookmarksAndCtrlWheelZooms) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, OneHundredPercentShowsTheFileAtFullSize) {
+  SavePicture(dir / "photo.jpg", 1600, 1200, 120);
+  for (bool halfJpeg : {false, true}) {
+    SCOPED_TRACE(halfJpeg ? "Half JPEG mode" : "plain");
+    settings.FitToWindow = true;
+    settings.ScaleJPEG = halfJpeg;
+    form->resize(500, 400);
+    form->show();
+    Open("photo.jpg");
+    ASSERT_TRUE(form->Document().ReducedDecode());
+    const int32_t reduced = form->Document().PictureWidth();
+    ASSERT_LT(reduced, 1600);
+    form->ApplyZoom(100);
+    EXPECT_EQ(Panel(1), "100%");
+    if (halfJpeg) {
+      // The user's choice of fast partial views stays.
+      EXPECT_TRUE(form->Document().ReducedDecode());
+      EXPECT_EQ(form->Document().PictureWidth(), reduced);
+    } else {
+      EXPECT_FALSE(form->Document().ReducedDecode());
+      EXPECT_EQ(form->Document().PictureWidth(), 1600);
+      EXPECT_EQ(form->Sky95()->width(), 1600);
+      EXPECT_EQ(Panel(2), "1600x1200(24)");
+    }
+  }
+}
+
+TEST_F(ViewerOpenTest, AGrownViewingAreaGetsASharperDecode) {
+  SavePicture(dir / "photo.jpg", 1600, 1200, 120);
+  settings.FitToWindow = true;
+  form->resize(320, 260);
+  form->show();
+  Open("photo.jpg");
+  const int32_t before = form->Document().ReductionFactor();
+  ASSERT_GE(before, 4);
+  form->resize(1200, 1000);
+  for (int i = 0; i < 40 && form->Document().ReductionFactor() == before; ++i) {
+    QApplication::processEvents();
+    usleep(20000);
+  }
+  EXPECT_LT(form->Document().ReductionFactor(), before);
+  EXPECT_TRUE(settings.FitToWindow);
+  EXPECT_FALSE(form->Document().Modified());
+}
+
+}  // namespace
+}  // namespace kelvra
