@@ -491,15 +491,12 @@ void TWebForm::DropFiles(const std::vector<std::string>& files) {
   if (files.size() > 1) HistoryControls();
   if (!AskDiscard()) return;
   const std::string& first = files.front();
-  const std::string ext = UpperExtension(first);
-  if (DecoderForExtension(ext) == TDecoder::SlideList) {
+  if (DecoderForExtension(UpperExtension(first)) == TDecoder::SlideList) {
     DragOpen(first);
     return;
   }
-  // The picture is cleared only when an open really starts.
-  const bool opens = ExtensionInList(ext, kPictureTypes) || IsMediaType(ext) ||
-                     DecoderForExtension(ext) == TDecoder::Text;
-  if (!opens) return;
+  // Whatever the name says, the open decides: a picture by its contents, or a message.
+  // A failed open leaves the picture as it was.
   activateWindow();
   raise();
   BtnOpenEx(first);

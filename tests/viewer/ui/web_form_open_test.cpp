@@ -219,12 +219,15 @@ TEST_F(ViewerOpenTest, LatestBookmarksAreWrittenWithCrLf) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), P("b.jpg") + "\r\n" + P("a.jpg") + "\r\n");
 }
 
-TEST_F(ViewerOpenTest, DroppedFilesThatOpenNothingLeaveThePicture) {
+TEST_F(ViewerOpenTest, DroppedFilesThatOpenNothingLeaveThePictureAndSaySo) {
   Open("a.jpg");
   std::ofstream(dir / "notes.doc") << "x";
   form->DropFiles({P("notes.doc")});
   EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 40);
+  // ... and says so.
+  ASSERT_FALSE(dialogs.RecordsOf(TDialogKind::MsgBox).empty());
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).back().text.rfind(P("notes.doc") + "\n\n", 0), 0u);
   form->DropFiles({P("wide.bmp"), P("b.jpg"), P("c.jpg")});
   EXPECT_EQ(form->Document().CurrentFile(), P("wide.bmp"));
   EXPECT_EQ(form->Bookmarks.BookmarkList, (List{P("wide.bmp"), P("a.jpg"), P("c.jpg"), P("b.jpg")}));
