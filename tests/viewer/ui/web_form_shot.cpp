@@ -5,7 +5,7 @@
 //   viewer_window_shot OUT.png --open FILE... [--zoom N | --full] [--select L,T,R,B]
 //                      [--run ITEM]... [--menu MENU]
 // --run triggers menu items after the selection (mnuCrop, mnuRotate90, ...), --menu
-// drops a menu down at the end.
+// drops a menu down at the end; --no-half switches Half JPEG mode off.
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
 
   kelvra::TVControls8900 settings;
   settings.ScreenBar = !open && argc > 3 && QString(argv[3]) == "merged";
+  for (int i = 2; i < argc; ++i)
+    if (std::string(argv[i]) == "--no-half") settings.ScaleJPEG = false;
   kelvra::TWebForm form(settings);
   form.move(0, 0);
   form.resize(1000, 680);
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
         else if (a == "--run" && i + 1 < argc) run.push_back(argv[++i]);
         else if (a == "--menu" && i + 1 < argc) drop = argv[++i];
         else if (a == "--full") full = true;
+        else if (a == "--no-half") continue;
         else if (a == "--select" && i + 1 < argc)
           for (const QString& v : QString(argv[++i]).split(',')) select.push_back(v.toInt());
         else files.push_back(a);
