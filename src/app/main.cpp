@@ -4,7 +4,6 @@
 
 #include "app/ui/application.h"
 #include "app/ui/qt_dialogs.h"
-#include "platform/app_info.h"
 #include "platform/instance_lock.h"
 #include "platform/qt/qt_clipboard.h"
 
@@ -13,7 +12,6 @@ int main(int argc, char** argv) {
   if (kelvra::GlobalAtomExists(kelvra::kVovRunningAtom)) return 0;
 
   kelvra::TKelvraApplication app(argc, argv);
-  QApplication::setApplicationName(kelvra::kApplicationTitle);
   kelvra::TQtDialogs dialogs;
   kelvra::SetDialogs(&dialogs);
   kelvra::TQtClipboard clipboard;

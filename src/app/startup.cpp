@@ -9,19 +9,40 @@ namespace kelvra {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool IsFile(const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(name, ec);
+}
+
+std::string AbsoluteName(const std::string& name) {
+  std::error_code ec;
+  const std::string absolute = fs::absolute(name, ec).lexically_normal().string();
+  return ec ? name : absolute;
+}
+
+}  // namespace
+
 TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
                                    const std::function<bool(const std::string&)>& probeJpeg) {
   TCommandLineState s;
   if (params.empty()) return s;
-  std::string name;
+  std::string joined;
   for (const auto& p : params) {
-    if (!name.empty()) name += ' ';
-    name += p;
+    if (!joined.empty()) joined += ' ';
+    joined += p;
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(name, ec)) return s;
-  s.CmdLineFile = fs::absolute(name, ec).lexically_normal().string();
-  if (ec) s.CmdLineFile = name;
+  std::vector<std::string> files;
+  if (IsFile(joined)) {
+    files.push_back(joined);
+  } else if (params.size() > 1) {
+    for (const auto& p : params)
+      if (IsFile(p)) files.push_back(p);
+  }
+  if (files.empty()) return s;
+  s.CmdLineFile = AbsoluteName(files.front());
+  for (size_t i = 1; i < files.size(); ++i) s.MoreFiles.push_back(AbsoluteName(files[i]));
   s.Ext = fs::path(s.CmdLineFile).extension().string();
   std::transform(s.Ext.begin(), s.Ext.end(), s.Ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

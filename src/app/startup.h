@@ -15,10 +15,14 @@ struct TCommandLineState {
   std::string Ext;                // upper-case extension with its dot
   bool JpegGiven = false;         // a JPEG was named and its header probed fine
   bool OpenPending = false;       // another file was named: open it after the window shows
+  std::vector<std::string> MoreFiles;  // further files named: they join the bookmarks
 };
 
-// The parameters are re-joined with single blanks into one name (an unquoted
-// name with blanks arrives in parts). probeJpeg is asked only for ".JPG"/".JPEG".
+// The parameters re-joined with single blanks name one file when it exists (an
+// unquoted name with blanks arrives in parts). Otherwise each parameter is a name of
+// its own, as a launcher sends several selected files: the existing ones are taken in
+// order, the first opened and the rest in MoreFiles; missing ones are left out.
+// probeJpeg is asked only for a first file ending in ".JPG"/".JPEG".
 TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
                                    const std::function<bool(const std::string&)>& probeJpeg);
 

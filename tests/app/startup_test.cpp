@@ -42,6 +42,48 @@ TEST(CommandLine, PartsAreRejoinedAndClassifiedByExtension) {
   }
 }
 
+TEST(CommandLine, SeveralFilesOpenTheFirstAndBookmarkTheRestInOrder) {
+  const auto dir = test::MakeTestDir("cmdline-several");
+  for (const char* name : {"a.jpg", "b.tif", "c.png", "my", "my holiday.jpg"}) std::ofstream(dir / name) << "x";
+  const auto f = [&](const char* name) { return (dir / name).string(); };
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    std::string first;
+    std::vector<std::string> more;
+    bool jpeg;
+    bool pending;
+  };
+  const Case cases[] = {
+      {"three files", {f("a.jpg"), f("b.tif"), f("c.png")}, f("a.jpg"), {f("b.tif"), f("c.png")}, true, false},
+      {"order kept", {f("c.png"), f("a.jpg")}, f("c.png"), {f("a.jpg")}, false, true},
+      {"missing ones left out", {f("gone.jpg"), f("b.tif"), f("gone.png"), f("c.png")}, f("b.tif"), {f("c.png")},
+       false, true},
+      {"none exists", {f("gone.jpg"), f("gone.png")}, "*", {}, false, false},
+      // The whole name wins over its parts, even when a part names a file too.
+      {"one name in parts", {f("my"), "holiday.jpg"}, f("my holiday.jpg"), {}, true, false},
+  };
+  for (const auto& c : cases) {
+    const auto s = ParseCommandLine(c.params, [](const std::string&) { return true; });
+    EXPECT_EQ(s.CmdLineFile, c.first) << c.name;
+    EXPECT_EQ(s.MoreFiles, c.more) << c.name;
+    EXPECT_EQ(s.JpegGiven, c.jpeg) << c.name;
+    EXPECT_EQ(s.OpenPending, c.pending) << c.name;
+  }
+}
+
+TEST(CommandLine, RelativeNamesBecomeAbsolute) {
+  const auto dir = test::MakeTestDir("cmdline-relative");
+  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(dir / name) << "x";
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const auto s = ParseCommandLine({"a.jpg", "./b.jpg"}, nullptr);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(s.CmdLineFile, (dir / "a.jpg").string());
+  EXPECT_EQ(s.MoreFiles, std::vector<std::string>{(dir / "b.jpg").string()});
+  EXPECT_FALSE(s.JpegGiven);  // no probe given
+}
+
 TEST(FirstRun, WelcomeTextNamesTheProgramFolder) {
   EXPECT_EQ(WelcomeText("/home/ann/.local/share/kelvra"),
             "This is the default setup with TWO main windows. Double-click a fil\n"

@@ -147,8 +147,10 @@ void THelpForm::LinkClicked(const QUrl& url) {
 }
 
 void THelpForm::UpdateCaption() {
-  const QString title = browser_->documentTitle();
-  setWindowTitle(QString(kCaption) + " Help" + (title.isEmpty() ? QString() : " - " + title));
+  const QString help = QString(kCaption) + " Help";
+  const QString title = browser_->documentTitle().trimmed();
+  // The contents page is titled like the window itself: say it once.
+  setWindowTitle(title.isEmpty() || title == help ? help : help + " - " + title);
 }
 
 THelpForm* ShowHelpContext(int context) {

@@ -10,7 +10,7 @@ namespace kelvra {
 namespace {
 
 constexpr uint64_t kMegabyte = uint64_t{1} << 20;
-constexpr size_t kMaxMemInfoBytes = 64 * 1024;
+constexpr size_t kMaxSystemFileBytes = 64 * 1024;
 
 std::string Mb(uint64_t bytes) { return std::to_string(bytes / kMegabyte) + " Mb"; }
 
@@ -39,6 +39,16 @@ std::optional<uint64_t> KilobytesAsBytes(std::string_view value) {
     kb = kb * 10 + digit;
   }
   return kb * 1024;
+}
+
+// The start of a small system file; nothing when it cannot be opened.
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(kMaxSystemFileBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
 }
 
 // The leading number of a version part: "1" of "1", "15" of "15-rc2".
@@ -70,7 +80,7 @@ std::string MemoryReportText(const TMemoryReportInput& in) {
   t += "Free Virtual Memory: " + Mb(SaturatingAdd(m.MemAvailable, m.SwapFree)) + "\n";
   t += "Largest Free Block: " + std::to_string(m.MemAvailable / kMegabyte) + "\n";
   t += "\n";
-  t += "Windows version: " + std::to_string(in.KernelMajor) + "." + std::to_string(in.KernelMinor) + "\n";
+  t += "Windows version: " + in.SystemName + "\n";
   t += "Display: " + std::to_string(in.DisplayWidth) + " x " + std::to_string(in.DisplayHeight) + " (" +
        std::to_string(in.DisplayBitsPerPixel) + " bpp)";
   if (!in.FromExplorer) t += "\n\nViewer bookmarks: " + std::to_string(in.BookmarkCount) + " items";
@@ -104,12 +114,54 @@ std::optional<TMemoryFigures> ParseMemInfo(std::string_view text) {
 }
 
 std::optional<TMemoryFigures> ReadMemInfo(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(kMaxMemInfoBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return ParseMemInfo(text);
+  const auto text = ReadSmallFile(file);
+  if (!text) return std::nullopt;
+  return ParseMemInfo(*text);
+}
+
+std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || line.substr(0, eq) != key) continue;
+    const std::string_view raw = line.substr(eq + 1);
+    std::string value;
+    char quote = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const char c = raw[i];
+      if (quote == 0 && (c == '"' || c == '\'')) {
+        quote = c;
+      } else if (c == quote) {
+        quote = 0;
+      } else if (c == '\\' && quote != '\'' && i + 1 < raw.size()) {
+        value += raw[++i];
+      } else {
+        value += c;
+      }
+    }
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::string SystemNameText(std::string_view sysname, std::string_view release,
+                           const std::optional<std::string>& osRelease) {
+  std::string text(sysname);
+  if (!release.empty()) text += (text.empty() ? "" : " ") + std::string(release);
+  std::string distribution;
+  if (osRelease) {
+    distribution = OsReleaseValue(*osRelease, "PRETTY_NAME").value_or("");
+    if (distribution.empty()) distribution = OsReleaseValue(*osRelease, "NAME").value_or("");
+  }
+  if (!distribution.empty()) text += (text.empty() ? "" : ", ") + distribution;
+  return text;
+}
+
+std::optional<std::string> ReadOsRelease(const std::filesystem::path& etc, const std::filesystem::path& lib) {
+  if (auto text = ReadSmallFile(etc)) return text;
+  return ReadSmallFile(lib);
 }
 
 TKernelVersion ParseKernelRelease(std::string_view release) {
@@ -129,9 +181,9 @@ TKernelVersion KernelVersion() {
 TMemoryReportInput SystemMemoryReportInput() {
   TMemoryReportInput in;
   in.Memory = ReadMemInfo().value_or(TMemoryFigures{});
-  const TKernelVersion kernel = KernelVersion();
-  in.KernelMajor = kernel.Major;
-  in.KernelMinor = kernel.Minor;
+  utsname u{};
+  const bool named = uname(&u) == 0;
+  in.SystemName = SystemNameText(named ? u.sysname : "", named ? u.release : "", ReadOsRelease());
   return in;
 }
 

@@ -1,5 +1,6 @@
-// The text of the memory report ("Memo&ry"): the system's memory figures, the kernel
-// version and the display, read from /proc/meminfo and uname instead of a test allocation.
+// The text of the memory report ("Memo&ry"): the system's memory figures, the running
+// system and the display, read from /proc/meminfo, uname and os-release instead of a test
+// allocation.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,7 @@ struct TMemoryFigures {
 // Everything the report shows.
 struct TMemoryReportInput {
   TMemoryFigures Memory;
-  int KernelMajor = 0;
-  int KernelMinor = 0;
+  std::string SystemName;  // SystemNameText
   int DisplayWidth = 0;
   int DisplayHeight = 0;
   int DisplayBitsPerPixel = 0;
@@ -38,7 +38,7 @@ int MemoryUtilization(const TMemoryFigures& m);
 //   physical memory = MemTotal; paged memory = swap (SwapTotal, SwapFree);
 //   virtual memory = memory and swap together (MemTotal + SwapTotal, MemAvailable + SwapFree);
 //   largest free block = MemAvailable, the most a new allocation can count on;
-//   "Windows version" = the kernel's major.minor.
+//   the "Windows version: " line names the running system (SystemNameText).
 // Megabytes are bytes div 2^20.
 std::string MemoryReportText(const TMemoryReportInput& in);
 
@@ -58,8 +58,21 @@ TKernelVersion ParseKernelRelease(std::string_view release);
 // The running kernel's version (uname).
 TKernelVersion KernelVersion();
 
+// The running system as the report names it: the kernel's name and release (uname's
+// sysname and release) and the distribution's PRETTY_NAME from an os-release text,
+// "Linux 6.1.0-18-amd64, Debian GNU/Linux 12 (bookworm)". Without an os-release text or
+// a PRETTY_NAME in it, its NAME stands in; without either, the kernel alone.
+std::string SystemNameText(std::string_view sysname, std::string_view release,
+                           const std::optional<std::string>& osRelease);
+// A value of an os-release text (shell-style: unquoted, or in single or double quotes
+// with backslash escapes); nothing when the key is not there.
+std::optional<std::string> OsReleaseValue(std::string_view text, std::string_view key);
+// /etc/os-release, else /usr/lib/os-release (at most 64 KiB); nothing when neither reads.
+std::optional<std::string> ReadOsRelease(const std::filesystem::path& etc = "/etc/os-release",
+                                         const std::filesystem::path& lib = "/usr/lib/os-release");
+
 // The report's input as far as the system gives it: the memory figures (0 when
-// /proc/meminfo cannot be read) and the kernel version. The caller adds the display and
+// /proc/meminfo cannot be read) and the system's name. The caller adds the display and
 // the bookmarks.
 TMemoryReportInput SystemMemoryReportInput();
 

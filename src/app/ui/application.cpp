@@ -31,7 +31,14 @@ namespace kelvra {
 
 namespace fs = std::filesystem;
 
-TKelvraApplication::TKelvraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+void SetDesktopNames() {
+  // The window class's second part is the application name; message boxes carry
+  // the application title as their caption instead.
+  QCoreApplication::setApplicationName(kDesktopName);
+  QGuiApplication::setDesktopFileName(kDesktopName);
+}
+
+TKelvraApplication::TKelvraApplication(int& argc, char** argv) : QApplication(argc, argv) { SetDesktopNames(); }
 
 bool TKelvraApplication::notify(QObject* receiver, QEvent* event) {
   try {
@@ -157,6 +164,7 @@ bool TApplicationShell::Start() {
     } else {
       webForm_->BtnOpenEx(cmd_.CmdLineFile);
     }
+    BookmarkMoreFiles();
   });
   explorerTimer_.setSingleShot(true);
   explorerTimer_.setInterval(333);
@@ -193,6 +201,8 @@ void TApplicationShell::FirstActivation() {
     webForm_->BtnOpenEx(cmd_.CmdLineFile);
     exploreDir_ = fs::path(cmd_.CmdLineFile).parent_path().string();
   }
+  // A pending first file adds them once it is open.
+  if (!cmd_.OpenPending) BookmarkMoreFiles();
   if (recordMissing || !cmd_.JpegGiven) {
     webForm_->SetStatusText("Ready.");
     if (cmd_.CmdLineFile == "*") webForm_->ShowBlankPicture();
@@ -223,6 +233,17 @@ void TApplicationShell::FirstActivation() {
   // Until the explorer can browse, a normal start keeps the viewer visible
   // instead of hiding it.
   if (!cmd_.OpenPending && !cmd_.JpegGiven) webForm_->ShowBlankPicture();
+}
+
+void TApplicationShell::BookmarkMoreFiles() {
+  if (cmd_.MoreFiles.empty()) return;
+  TBookmarks& marks = webForm_->Bookmarks;
+  auto& list = marks.BookmarkList;
+  // Right after the opened file, so "Next" walks them in the order given.
+  const auto at = list.empty() ? list.end() : list.begin() + marks.BookmarkIndex + 1;
+  list.insert(at, cmd_.MoreFiles.begin(), cmd_.MoreFiles.end());
+  cmd_.MoreFiles.clear();
+  webForm_->HistoryControls();
 }
 
 void TApplicationShell::Explore() {

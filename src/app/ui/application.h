@@ -22,6 +22,13 @@ namespace kelvra {
 class TFileForm;
 class TWebForm;
 
+// The name the desktop knows the program by: the X11 window class of every window
+// ("kelvra", "kelvra") and the desktop file kelvra.desktop, so its windows group under
+// one entry with the program's icon.
+inline constexpr const char* kDesktopName = "kelvra";
+// Sets both before the first window exists, which fixes the window class.
+void SetDesktopNames();
+
 // The Qt application whose event dispatch hands every escaping exception to
 // one handler instead of ending the process.
 class TKelvraApplication : public QApplication {
@@ -71,6 +78,8 @@ class TApplicationShell : public QObject, public ICloseHost {
  private:
   void ReadSettings();
   void FirstActivation();
+  // The further command-line files join the bookmarks after the opened one.
+  void BookmarkMoreFiles();
   void AppMinimize();
   void AppRestore();
   // "Explore": shows the explorer window.

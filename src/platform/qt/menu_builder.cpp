@@ -80,6 +80,7 @@ QAction* TMenuSet::AddToolButton(QToolBar& bar, const char* name, const QString&
   auto* a = new QAction(icon, caption, &bar);
   a->setObjectName(name);
   a->setToolTip(hint);
+  a->setProperty("runs", QString::fromLatin1(runs));
   QAction* target = *runs ? Item(runs) : nullptr;
   a->setEnabled(target && target->isEnabled());
   if (target) {

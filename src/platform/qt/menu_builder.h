@@ -27,7 +27,9 @@ class TMenuSet {
   // Items with a key are also added to the window, so keys work with the menu bar hidden.
   void Build(QMainWindow& window, std::span<const TMenuItemDef> table, std::initializer_list<const char*> popups);
 
-  // A tool button that runs the item `runs` and follows its enabled and checked state.
+  // A tool button that runs the item `runs` (kept in its "runs" property) and follows its
+  // enabled and checked state. Without an item it starts disabled: whoever gives it a
+  // command enables it.
   QAction* AddToolButton(QToolBar& bar, const char* name, const QString& caption, const QString& hint,
                          const QIcon& icon, const char* runs);
 

@@ -156,6 +156,24 @@ void TWebForm::BuildBars() {
 
   QStyle* st = style();
   auto icon = [st](QStyle::StandardPixmap sp) { return st->standardIcon(sp); };
+  // The style only greys a drawn tile, which keeps its contrast and still looks like
+  // a live button; its disabled picture is faded as well.
+  auto glyph = [](const QString& text, const QColor& tint) {
+    const QIcon drawn = GlyphIcon(text, tint);
+    QIcon out = drawn;
+    for (const QSize& size : drawn.availableSizes()) {
+      const QPixmap grey = drawn.pixmap(size, QIcon::Disabled);
+      QPixmap faded(grey.size());
+      faded.setDevicePixelRatio(grey.devicePixelRatio());
+      faded.fill(Qt::transparent);
+      QPainter p(&faded);
+      p.setOpacity(0.35);
+      p.drawPixmap(0, 0, grey);
+      p.end();
+      out.addPixmap(faded, QIcon::Disabled);
+    }
+    return out;
+  };
 
   // The main tool bar, with captions under its buttons.
   panelTool_ = new QWidget(central);
@@ -167,24 +185,24 @@ void TWebForm::BuildBars() {
   toolBar1_->setMovable(false);
   menus_.AddToolButton(*toolBar1_, "btnOpen", "Open", "Open image file", icon(QStyle::SP_DialogOpenButton), "mnuOpenV");
   menus_.AddToolButton(*toolBar1_, "btnSave", "Save", "Save as", icon(QStyle::SP_DialogSaveButton), "mnuSave");
-  menus_.AddToolButton(*toolBar1_, "btnPrint", "Print", "Print", GlyphIcon("P", QColor(90, 110, 140)), "mnuPrint");
+  menus_.AddToolButton(*toolBar1_, "btnPrint", "Print", "Print", glyph("P", QColor(90, 110, 140)), "mnuPrint");
   menus_.AddToolButton(*toolBar1_, "btnExplore", "Explore", "Explore", icon(QStyle::SP_DirOpenIcon), "mnuExplore");
   toolBar1_->addSeparator();
   menus_.AddToolButton(*toolBar1_, "btnUndo", "Undo", "Undo", icon(QStyle::SP_ArrowBack), "mnuUndo");
   menus_.AddToolButton(*toolBar1_, "btnCopy", "Copy", "Copy/move", icon(QStyle::SP_FileLinkIcon), "mnuFCopy");
   menus_.AddToolButton(*toolBar1_, "btnTrash", "Delete", "Delete/recycle", icon(QStyle::SP_TrashIcon), "mnuRecycle");
   toolBar1_->addSeparator();
-  menus_.AddToolButton(*toolBar1_, "btnRotateCounter", "Left", "Rotate counter-clockwise", GlyphIcon(QString::fromUtf8("\u21ba"), QColor(70, 130, 90)), "mnuRotate270");
-  menus_.AddToolButton(*toolBar1_, "btnRotate", "Right", "Rotate clockwise", GlyphIcon(QString::fromUtf8("\u21bb"), QColor(70, 130, 90)), "mnuRotate90");
-  menus_.AddToolButton(*toolBar1_, "btnMirrorHorz", "Mirror", "Flip horizontal", GlyphIcon(QString::fromUtf8("\u2194"), QColor(70, 130, 90)), "mnuMirrorHorz");
-  menus_.AddToolButton(*toolBar1_, "btnMirrorVert", "Flip", "Flip vertical", GlyphIcon(QString::fromUtf8("\u2195"), QColor(70, 130, 90)), "mnuMirrorVert");
+  menus_.AddToolButton(*toolBar1_, "btnRotateCounter", "Left", "Rotate counter-clockwise", glyph(QString::fromUtf8("\u21ba"), QColor(70, 130, 90)), "mnuRotate270");
+  menus_.AddToolButton(*toolBar1_, "btnRotate", "Right", "Rotate clockwise", glyph(QString::fromUtf8("\u21bb"), QColor(70, 130, 90)), "mnuRotate90");
+  menus_.AddToolButton(*toolBar1_, "btnMirrorHorz", "Mirror", "Flip horizontal", glyph(QString::fromUtf8("\u2194"), QColor(70, 130, 90)), "mnuMirrorHorz");
+  menus_.AddToolButton(*toolBar1_, "btnMirrorVert", "Flip", "Flip vertical", glyph(QString::fromUtf8("\u2195"), QColor(70, 130, 90)), "mnuMirrorVert");
   toolBar1_->addSeparator();
   menus_.AddToolButton(*toolBar1_, "btnFit", "Fit", "Fit to window", icon(QStyle::SP_TitleBarMaxButton), "mnuFitWindow1");
   menus_.AddToolButton(*toolBar1_, "btnFullScreen", "Full", "Full screen", icon(QStyle::SP_DesktopIcon), "mnuFullScrn");
   menus_.AddToolButton(*toolBar1_, "btnInfo", "Info", "Info", icon(QStyle::SP_MessageBoxInformation), "mnuImageInfo");
   menus_.AddToolButton(*toolBar1_, "btnAlbum", "Album", "Slide Album", icon(QStyle::SP_FileDialogContentsView), "mnuSlideAlbum");
   toolBar1_->addSeparator();
-  menus_.AddToolButton(*toolBar1_, "btnHelp", "Help", "Help", GlyphIcon("?", QColor(52, 101, 164)), "mnuHelpContents");
+  menus_.AddToolButton(*toolBar1_, "btnHelp", "Help", "Help", glyph("?", QColor(52, 101, 164)), "mnuHelpContents");
   toolRow->addWidget(toolBar1_);
   column->addWidget(panelTool_);
 
@@ -257,18 +275,18 @@ void TWebForm::BuildBars() {
   sideBar_->setMovable(false);
   sideBar_->setIconSize(QSize(24, 24));
   const QColor tone(52, 101, 164), colour(196, 90, 40), filter(110, 80, 150);
-  menus_.AddToolButton(*sideBar_, "btnAutoContrast", "Contrast", "Improve contrast", GlyphIcon("C", tone), "mnuAutoContrast");
-  menus_.AddToolButton(*sideBar_, "btnAutoGamma", "Gamma", "Improve midtones (gamma)", GlyphIcon(QString::fromUtf8("\u03b3"), tone), "mnuAutoGamma");
-  menus_.AddToolButton(*sideBar_, "btnAutoFlash", "Flash", "Improve exposure with simulated flash", GlyphIcon(QString::fromUtf8("\u26a1"), tone), "mnuAutoFlash");
-  menus_.AddToolButton(*sideBar_, "btnAutoWhite", "White", "Equalize and improve color balance", GlyphIcon("W", colour), "mnuAutoWhite");
-  menus_.AddToolButton(*sideBar_, "btnBoostSaturation", "Saturation", "Boost color saturation", GlyphIcon("S", colour), "");
-  menus_.AddToolButton(*sideBar_, "btnNaturalize", "Natural", "Make digital camera pictures more natural", GlyphIcon("N", colour), "");
+  menus_.AddToolButton(*sideBar_, "btnAutoContrast", "Contrast", "Improve contrast", glyph("C", tone), "mnuAutoContrast");
+  menus_.AddToolButton(*sideBar_, "btnAutoGamma", "Gamma", "Improve midtones (gamma)", glyph(QString::fromUtf8("\u03b3"), tone), "mnuAutoGamma");
+  menus_.AddToolButton(*sideBar_, "btnAutoFlash", "Flash", "Improve exposure with simulated flash", glyph(QString::fromUtf8("\u26a1"), tone), "mnuAutoFlash");
+  menus_.AddToolButton(*sideBar_, "btnAutoWhite", "White", "Equalize and improve color balance", glyph("W", colour), "mnuAutoWhite");
+  menus_.AddToolButton(*sideBar_, "btnBoostSaturation", "Saturation", "Boost color saturation", glyph("S", colour), "");
+  menus_.AddToolButton(*sideBar_, "btnNaturalize", "Natural", "Make digital camera pictures more natural", glyph("N", colour), "");
   sideBar_->addSeparator();
-  menus_.AddToolButton(*sideBar_, "btnClean", "Clean", "Clean and minimize blemishes", GlyphIcon("Cl", filter), "");
-  menus_.AddToolButton(*sideBar_, "btnSharpen", "Sharpen", "Improve sharpness", GlyphIcon("Sh", filter), "");
-  menus_.AddToolButton(*sideBar_, "btnRedEye", "Red eye", "Remove 'red eye'", GlyphIcon(QString::fromUtf8("\u25c9"), QColor(190, 40, 40)), "mnuRedEye1");
+  menus_.AddToolButton(*sideBar_, "btnClean", "Clean", "Clean and minimize blemishes", glyph("Cl", filter), "");
+  menus_.AddToolButton(*sideBar_, "btnSharpen", "Sharpen", "Improve sharpness", glyph("Sh", filter), "");
+  menus_.AddToolButton(*sideBar_, "btnRedEye", "Red eye", "Remove 'red eye'", glyph(QString::fromUtf8("\u25c9"), QColor(190, 40, 40)), "mnuRedEye1");
   sideBar_->addSeparator();
-  menus_.AddToolButton(*sideBar_, "btnHistogram", "Histogram", "Show image histogram", GlyphIcon("H", QColor(80, 80, 80)), "mnuHistogram1");
+  menus_.AddToolButton(*sideBar_, "btnHistogram", "Histogram", "Show image histogram", glyph("H", QColor(80, 80, 80)), "mnuHistogram1");
   sideColumn->addWidget(sideBar_);
   sideColumn->addStretch();
   row->addWidget(panelSide_);

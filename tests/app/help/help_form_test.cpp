@@ -68,6 +68,28 @@ TEST_F(HelpFormTest, ShippedPagesAnswerTheirContexts) {
   EXPECT_TRUE(form.Browser()->toPlainText().contains("Thumbnail slider"));
   form.ShowContext(0);
   EXPECT_EQ(form.Browser()->documentTitle(), "Kelvra 8.9 Help");
+  EXPECT_EQ(form.windowTitle(), "Kelvra 8.9 Help");
+}
+
+TEST_F(HelpFormTest, WindowTitleNamesThePageOnce) {
+  const auto dir = test::MakeTestDir("help-titles");
+  const struct {
+    const char* title;
+    const char* window;
+  } cases[] = {
+      {"Kelvra 8.9 Help", "Kelvra 8.9 Help"},
+      {"  Kelvra 8.9 Help ", "Kelvra 8.9 Help"},
+      {"", "Kelvra 8.9 Help"},
+      {"Printing", "Kelvra 8.9 Help - Printing"},
+      {"Kelvra 8.9 Help topics", "Kelvra 8.9 Help - Kelvra 8.9 Help topics"},
+  };
+  int context = 1;
+  for (const auto& c : cases) {
+    WritePage(dir / (std::to_string(context) + ".html"), c.title, "<p>Page.</p>");
+    THelpForm form(dir);
+    form.ShowContext(context++);
+    EXPECT_EQ(form.windowTitle().toStdString(), c.window) << c.title;
+  }
 }
 
 // Every shipped page is UTF-8 with a title, and every link between pages reaches a page.

@@ -33,8 +33,7 @@ TEST(MemoryReport, ParsesMemInfo) {
 TEST(MemoryReport, TextHasTheLinesInOrderWithTruncatedMegabytes) {
   TMemoryReportInput in;
   in.Memory = *ParseMemInfo(kMemInfo);
-  in.KernelMajor = 6;
-  in.KernelMinor = 1;
+  in.SystemName = "Linux 6.1.0-18-amd64, Debian GNU/Linux 12 (bookworm)";
   in.DisplayWidth = 1920;
   in.DisplayHeight = 1080;
   in.DisplayBitsPerPixel = 24;
@@ -50,7 +49,7 @@ TEST(MemoryReport, TextHasTheLinesInOrderWithTruncatedMegabytes) {
       "Free Virtual Memory: 3072 Mb\n"
       "Largest Free Block: 2048\n"
       "\n"
-      "Windows version: 6.1\n"
+      "Windows version: Linux 6.1.0-18-amd64, Debian GNU/Linux 12 (bookworm)\n"
       "Display: 1920 x 1080 (24 bpp)";
   EXPECT_EQ(MemoryReportText(in), head + "\n\nViewer bookmarks: 12 items");
   in.FromExplorer = true;
@@ -138,11 +137,42 @@ TEST(MemoryReport, KernelRelease) {
     EXPECT_EQ(v.Minor, c.minor) << c.release;
   }
   EXPECT_GT(KernelVersion().Major, 0);
+}
 
+TEST(MemoryReport, SystemNameFromKernelAndOsRelease) {
+  const struct {
+    const char* name;
+    std::optional<std::string> osRelease;
+    const char* text;
+  } cases[] = {
+      {"double quotes", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n",
+       "Linux 6.1.0-18-amd64, Debian GNU/Linux 12 (bookworm)"},
+      {"single quotes", "ID=arch\nPRETTY_NAME='Arch Linux'\n", "Linux 6.1.0-18-amd64, Arch Linux"},
+      {"unquoted", "PRETTY_NAME=Gentoo\n", "Linux 6.1.0-18-amd64, Gentoo"},
+      {"escapes and CR LF", "PRETTY_NAME=\"My \\\"Own\\\" \\$Linux\"\r\n", "Linux 6.1.0-18-amd64, My \"Own\" $Linux"},
+      {"comment and lookalike keys", "#PRETTY_NAME=\"No\"\nXPRETTY_NAME=No\n PRETTY_NAME=\"Fedora Linux 39\"\n",
+       "Linux 6.1.0-18-amd64, Fedora Linux 39"},
+      {"NAME without PRETTY_NAME", "NAME=\"Alpine Linux\"\nVERSION_ID=3.19\n", "Linux 6.1.0-18-amd64, Alpine Linux"},
+      {"empty PRETTY_NAME", "PRETTY_NAME=\"\"\n", "Linux 6.1.0-18-amd64"},
+      {"no os-release", std::nullopt, "Linux 6.1.0-18-amd64"},
+      {"empty os-release", "", "Linux 6.1.0-18-amd64"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemNameText("Linux", "6.1.0-18-amd64", c.osRelease), c.text) << c.name;
+  EXPECT_EQ(SystemNameText("", "", "PRETTY_NAME=\"Debian\""), "Debian");
+}
+
+TEST(MemoryReport, OsReleaseFromEtcElseUsrLib) {
+  const auto dir = test::MakeTestDir("os-release");
+  std::ofstream(dir / "etc") << "PRETTY_NAME=\"From etc\"\n";
+  std::ofstream(dir / "lib") << "PRETTY_NAME=\"From lib\"\n";
+  EXPECT_EQ(ReadOsRelease(dir / "etc", dir / "lib"), "PRETTY_NAME=\"From etc\"\n");
+  EXPECT_EQ(ReadOsRelease(dir / "missing", dir / "lib"), "PRETTY_NAME=\"From lib\"\n");
+  EXPECT_EQ(ReadOsRelease(dir / "missing", dir / "missing too"), std::nullopt);
+
+  // The running system's own line starts with the kernel's name.
   const TMemoryReportInput system = SystemMemoryReportInput();
   EXPECT_GT(system.Memory.MemTotal, 0u);
-  EXPECT_EQ(system.KernelMajor, KernelVersion().Major);
-  EXPECT_EQ(system.KernelMinor, KernelVersion().Minor);
+  EXPECT_EQ(system.SystemName.rfind("Linux ", 0), 0u) << system.SystemName;
 }
 
 }  // namespace

@@ -26,7 +26,13 @@ namespace {
 
 class ApplicationTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::QtApp(); }
+  void SetUp() override {
+    test::QtApp();
+    // Each case starts as a first run, whatever an earlier case wrote back.
+    for (std::string_view name : {regvalue::kVControls8900, regvalue::kEControls8900, regvalue::kExploreDir,
+                             regvalue::kOpenDir, regvalue::kSaveDir, regvalue::kCachePath, regvalue::kJPGwiz1})
+      Settings().DeleteValue(kRegistryKey, name);
+  }
 
   std::vector<TDialogRecord> Messages() const { return dialogs.RecordsOf(TDialogKind::MsgBox); }
 
@@ -154,6 +160,46 @@ TEST_F(ApplicationTest, CommandLineJpegIsProbed) {
     EXPECT_EQ(shell.CommandLine().JpegGiven, c.jpeg) << c.params[0];
     EXPECT_EQ(shell.CommandLine().OpenPending, c.pending) << c.params[0];
   }
+}
+
+TEST_F(ApplicationTest, SeveralFilesOpenTheFirstAndBookmarkTheRest) {
+  const auto dir = test::MakeTestDir("cmdline-several");
+  const std::string fixtures = KELVRA_FIXTURES;
+  std::filesystem::copy_file(fixtures + "/jpeg/camera-exif-40x80.jpg", dir / "a.jpg");
+  std::filesystem::copy_file(fixtures + "/jpeg/camera-exif-8x8.jpg", dir / "b.jpg");
+  std::filesystem::copy_file(fixtures + "/gif/formula-80x80.gif", dir / "c.gif");
+  const auto f = [&](const char* name) { return (dir / name).string(); };
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;
+    std::vector<std::string> bookmarks;  // the first one is shown
+  };
+  const Case cases[] = {
+      {"a JPEG first, at once", {f("a.jpg"), f("b.jpg"), f("c.gif")}, {f("a.jpg"), f("b.jpg"), f("c.gif")}},
+      {"another picture first, a moment later", {f("c.gif"), f("missing.jpg"), f("a.jpg"), f("b.jpg")},
+       {f("c.gif"), f("a.jpg"), f("b.jpg")}},
+  };
+  for (const auto& c : cases) {
+    TApplicationShell shell(c.params);
+    shell.Start();
+    TWebForm& form = *shell.WebForm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Bookmarks.Count() == static_cast<int>(c.bookmarks.size()); }, 2000))
+        << c.name;
+    EXPECT_EQ(form.Bookmarks.BookmarkList, c.bookmarks) << c.name;
+    EXPECT_EQ(form.Bookmarks.Current(), c.bookmarks.front()) << c.name;
+    EXPECT_EQ(form.Document().CurrentFile(), c.bookmarks.front()) << c.name;
+    // "Next" walks them in the order given.
+    form.Item("mnuNextImage1")->trigger();
+    EXPECT_EQ(form.Bookmarks.Current(), c.bookmarks[1]) << c.name;
+    shell.CloseState().ExitChosen = true;
+    form.close();
+  }
+}
+
+TEST_F(ApplicationTest, DesktopNamesAreTheProgramName) {
+  SetDesktopNames();
+  EXPECT_EQ(QCoreApplication::applicationName(), "kelvra");
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "kelvra");
 }
 
 TEST_F(ApplicationTest, AnyTimerEndsABatchOrLabRunInTheStatusBar) {
