@@ -10,17 +10,21 @@
 
 namespace kelvra::fuzz {
 
+enum class TJpegEntryResult { Failed, Damaged, Decoded };
+
 // Reads the header and, for pictures of sane size, decodes at full and 1/8 scale, as
-// grey, as 8-bit colour and scan by scan. True when a full decode succeeded.
-inline bool JpegDecodeEntry(const uint8_t* data, size_t size) {
+// grey, as 8-bit colour and scan by scan. The full decode's outcome: whole, damaged
+// (the data ended early) or failed.
+inline TJpegEntryResult JpegDecodeEntry(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   try {
     const TJpegHeader h = ReadJpegHeaderBytes(bytes);
-    if (static_cast<uint64_t>(h.Width) * static_cast<uint64_t>(h.Height) > (uint64_t{1} << 20)) return false;
+    if (static_cast<uint64_t>(h.Width) * static_cast<uint64_t>(h.Height) > (uint64_t{1} << 20))
+      return TJpegEntryResult::Failed;
   } catch (const EJpegError&) {
-    return false;
+    return TJpegEntryResult::Failed;
   }
-  bool decoded = false;
+  TJpegEntryResult result = TJpegEntryResult::Failed;
   TJpegDecodeOptions options[4];
   options[1].Scale = 4;
   options[1].Fast = true;
@@ -32,13 +36,14 @@ inline bool JpegDecodeEntry(const uint8_t* data, size_t size) {
   for (int i = 0; i < 4; ++i) {
     try {
       TBitmap bitmap;
-      const bool complete = DecodeJpegBytes(bytes, options[i], bitmap);
-      if (i == 0) decoded = complete;
+      TJpegDecodeReport report;
+      const bool complete = DecodeJpegBytes(bytes, options[i], bitmap, {}, &report);
+      if (i == 0 && complete) result = report.Damaged ? TJpegEntryResult::Damaged : TJpegEntryResult::Decoded;
     } catch (const EJpegError&) {
     } catch (const EPictureTooLarge&) {
     }
   }
-  return decoded;
+  return result;
 }
 
 }  // namespace kelvra::fuzz

@@ -13,6 +13,10 @@ void SetUp();
 // Why a file gives no picture, in words ("a text file, not a picture", the reader's text...).
 std::string ProbeFailure(const std::string& file, const TProbeResult& probe);
 
+// How both commands open files: the viewer's open, with fax pages kept whole rather
+// than shrunk to grey.
+TOpenOptions CommandOpenOptions();
+
 int RunInfo(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 

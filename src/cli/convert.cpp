@@ -19,10 +19,11 @@ namespace kelvra::cli {
 namespace {
 
 constexpr const char* kConvertUsage =
-    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--out DIR] "
+    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--page N] [--out DIR] "
     "[--overwrite] FILE...\n"
-    "  N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n"
-    "  --progressive: progressive JPEG, interlaced PNG\n";
+    "  --quality N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n"
+    "  --progressive: progressive JPEG, interlaced PNG\n"
+    "  --page N: the page of a multi-page file (TIFF, DCX) to write, default 1\n";
 
 // "jpg, bmp, pcx, tga, png or tif": each writer by the extension it writes.
 std::string WriterNames() {
@@ -57,6 +58,7 @@ bool ParseInt(const std::string& text, long& value) {
 int RunConvert(const std::vector<std::string>& args) {
   std::string format;
   long quality = kJpegSettingBatchDefault;
+  long page = 1;
   bool progressive = false, overwrite = false;
   std::filesystem::path outDir;
   std::vector<std::string> files;
@@ -68,6 +70,10 @@ int RunConvert(const std::vector<std::string>& args) {
       format = args[++i];
     } else if (a == "--quality") {
       if (!hasValue || !ParseInt(args[i + 1], quality)) return Usage("--quality needs a number");
+      if (quality < 1 || quality > 255) return Usage("--quality takes 1..255");
+      ++i;
+    } else if (a == "--page") {
+      if (!hasValue || !ParseInt(args[i + 1], page) || page < 1) return Usage("--page needs a page number from 1");
       ++i;
     } else if (a == "--out") {
       if (!hasValue) return Usage("--out needs a folder");
@@ -91,11 +97,14 @@ int RunConvert(const std::vector<std::string>& args) {
     return Usage("no folder " + outDir.string());
 
   TWriteOptions options;
-  options.JpegSetting = static_cast<int32_t>(std::clamp(quality, -1000L, 1000L));
+  options.JpegSetting = static_cast<int32_t>(quality);
   options.Progressive = progressive;
-  // The viewer's open, with fax pages kept whole rather than shrunk to grey.
-  TOpenOptions open;
-  open.FaxQuality = 0;
+  TOpenOptions open = CommandOpenOptions();
+  // A damaged file is still written; the warning names it.
+  std::string current;
+  open.Warn = [&current](const std::string& warning) {
+    std::fprintf(stderr, "%s: %s\n", current.c_str(), warning.c_str());
+  };
 
   int rc = 0;
   for (const auto& file : files) {
@@ -111,6 +120,7 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     // The picture document the viewer holds, without its window.
     TPictureDocument document;
+    current = file;
     const TOpenResult opened = document.Open(file, open);
     if (!opened.ok()) {
       const std::string why = opened.Status == TOpenStatus::Failed ? opened.Error
@@ -119,9 +129,24 @@ int RunConvert(const std::vector<std::string>& args) {
       rc = 1;
       continue;
     }
+    const int32_t pages = std::max(document.PageCount(), 1);
+    if (page > pages) {
+      std::fprintf(stderr, "%s: no page %ld (it has %d)\n", file.c_str(), page, pages);
+      rc = 1;
+      continue;
+    }
+    std::string pageError;
+    if (page > 1 && !document.ShowPage(static_cast<int32_t>(page - 1), open, &pageError)) {
+      std::fprintf(stderr, "%s: page %ld: %s\n", file.c_str(), page,
+                   pageError.empty() ? "it cannot be read" : pageError.c_str());
+      rc = 1;
+      continue;
+    }
     try {
       SavePicture(*writer, output, document.Bitmap(), options);
       std::printf("%s -> %s\n", file.c_str(), output.c_str());
+      if (pages > 1)
+        std::fprintf(stderr, "%s: %d pages; wrote page %ld (--page N chooses another)\n", file.c_str(), pages, page);
     } catch (const EInsufficientSpace&) {
       rc = 1;
       break;  // warned already; the batch stops

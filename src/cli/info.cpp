@@ -9,6 +9,12 @@ namespace kelvra::cli {
 
 void SetUp() { InitPictureReaders(); }
 
+TOpenOptions CommandOpenOptions() {
+  TOpenOptions open;
+  open.FaxQuality = 0;
+  return open;
+}
+
 namespace {
 
 // The further pages of a multi-page file, one indented line each.
@@ -54,8 +60,18 @@ int RunInfo(const std::vector<std::string>& args) {
       rc = 1;
       continue;
     }
+    // Decoded as convert decodes it, so what info calls readable convert can write.
+    TOpenedPicture opened;
+    try {
+      OpenPicture(file, probe, CommandOpenOptions(), opened);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+      rc = 1;
+      continue;
+    }
+    if (opened.Damaged) std::fprintf(stderr, "%s: %s\n", file.c_str(), opened.Warning.c_str());
     std::printf("%s width=%d height=%d bits=%d pages=%d format=%s\n", file.c_str(), probe.Width, probe.Height,
-                probe.Depth, probe.PageCount, DecoderName(DecoderForExtension(UpperExtension(file))));
+                probe.Depth, probe.PageCount, probe.Format.c_str());
     if (probe.PageCount > 1) {
       ImgHandle h = ImgOpenSolo(file, 0);
       if (!h || PrintPages(h, probe.PageCount) != 0) rc = 1;

@@ -16,13 +16,15 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", "info FILE...          one line per file: width, height, bits, pages, format;\n"
-             "                        then one line for each further page",
+    {"info", "info FILE...          one line per file: width, height, bits, pages, format (by the contents\n"
+             "                        when the name's format refuses them); then one line for each further\n"
+             "                        page; a damaged file is readable and named on stderr",
      kelvra::cli::RunInfo},
     {"convert",
-     "convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--out DIR] [--overwrite] FILE...\n"
-     "                        write NAME.EXT beside each file (or into DIR); JPEG setting N 1..255, default 48;\n"
-     "                        --progressive also makes interlaced PNG",
+     "convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--page N] [--out DIR] [--overwrite]\n"
+     "        FILE...         write NAME.EXT beside each file (or into DIR); JPEG setting N 1..255, default 48;\n"
+     "                        --progressive also makes interlaced PNG; --page N writes page N (default 1)\n"
+     "                        of a multi-page file; a damaged file is written with a warning",
      kelvra::cli::RunConvert},
 };
 

@@ -181,6 +181,18 @@ void TDibGraphic::Assign(const TBitmap& bitmap) {
   std::memcpy(Bits(), source.Data.data(), store_.Data.size());
 }
 
+void TDibGraphic::AssignKeepingGrey(const TBitmap& bitmap) {
+  Assign(bitmap);
+  if (format_ != dfColor16 && format_ != dfColor256) return;
+  const TDibFormat grey = format_ == dfColor16 ? dfGray16 : dfGray256;
+  const std::span<const TRGBQuad> ramp = DefaultPalette(grey).Used();
+  const std::vector<TRGBQuad>& entries = bitmap.Store().Palette;
+  if (!std::equal(entries.begin(), entries.end(), ramp.begin(), ramp.end())) return;
+  // The indices are the grey levels: only the format changes.
+  format_ = grey;
+  SetPalette(DefaultPalette(grey));
+}
+
 void TDibGraphic::AssignTo(TBitmap& bitmap) const {
   PixelStore out;
   out.BitsPerPixel = 24;

@@ -97,6 +97,9 @@ class TDibGraphic {
   // From the working bitmap: pf1bit, pf4bit, pf8bit give the colour formats with the
   // bitmap's palette; an empty bitmap empties this picture.
   void Assign(const TBitmap& bitmap);
+  // As Assign, but a palette that is exactly the grey ramp of its depth (dfGray16,
+  // dfGray256) gives the grey format, for files that store grey as grey.
+  void AssignKeepingGrey(const TBitmap& bitmap);
   // Always a 24-bit bitmap of the same size (empty for an empty picture).
   void AssignTo(TBitmap& bitmap) const;
   void AssignTo(TDibGraphic& dest) const { dest.Assign(this); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "imaging/formats/picture_formats.h"
 
@@ -50,6 +52,24 @@ bool IsDiscImageName(const std::string& path) {
   std::string name = fs::path(path).filename().string();
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name.find("img") != std::string::npos;
+}
+
+// The first bytes of a file, enough for every reader's content probe (Photo CD's
+// mark lies 2 KiB in).
+std::vector<uint8_t> FileStart(const std::string& path) {
+  constexpr size_t kProbeBytes = 64 * 1024;
+  std::vector<uint8_t> bytes(kProbeBytes);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(in ? bytes.size() : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+// The reader, other than skip, whose content probe recognises the bytes; null when none does.
+const ImgReader* ReaderForContents(const std::vector<uint8_t>& start, const ImgReader* skip) {
+  for (const ImgReader& r : PictureReaders())
+    if (&r != skip && r.probe && r.probe(start.data(), start.size())) return &r;
+  return nullptr;
 }
 
 }  // namespace
@@ -146,11 +166,18 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
     if (FileExists(path)) r.Code = kProbePicture;
     return r;
   }
-  const ImgReader* reader = PictureReader(ext);
-  if (reader == nullptr) return r;
+  const ImgReader* named = PictureReader(ext);
+  if (named == nullptr) return r;
   InitPictureReaders();
   if (!FileExists(path)) return r;
   if (decoder == TDecoder::Pcd && !IsDiscImageName(path)) return r;
+  // The extension's reader unless it refuses the contents and another recognises them.
+  const std::vector<uint8_t> start = FileStart(path);
+  const ImgReader* reader = named;
+  bool recognised = named->probe && named->probe(start.data(), start.size());
+  if (!recognised) {
+    if (const ImgReader* other = ReaderForContents(start, named)) reader = other, recognised = true;
+  }
   try {
     const ImgHeader h = ReadPictureHeader(*reader, path, ReadOptions(options));
     r.Width = h.Width;
@@ -160,9 +187,11 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
     r.UseImagingLibrary = h.Paged;
   } catch (const std::exception& e) {
     r = TProbeResult{};
-    r.Error = e.what();
+    // A reader's word on a file it recognised; otherwise the file is no picture at all.
+    r.Error = recognised ? e.what() : kNotAPictureText;
     return r;
   }
+  r.Format = reader->name;
   r.Code = kProbePicture;
   return r;
 }
@@ -171,30 +200,42 @@ void OpenPicture(const std::string& path, const TProbeResult& probe, const TOpen
                  TOpenedPicture& p) {
   p.FileWidth = probe.Width;
   p.FileHeight = probe.Height;
-  const ImgReader* reader = PictureReader(UpperExtension(path));
-  if (reader == nullptr) throw EPictureOpenError("Not a picture file");
+  const ImgReader* named = PictureReader(UpperExtension(path));
+  if (named == nullptr) throw EPictureOpenError("Not a picture file");
+  const ImgReader* reader = probe.Format.empty() ? named : FindPictureReaderByName(probe.Format);
+  if (reader == nullptr) reader = named;
   InitPictureReaders();
   if (probe.UseImagingLibrary || !reader->load) {
     p.Pages = ImgOpenSolo(path);
     if (!p.Pages) throw EPictureOpenError(ImgGetStatusText());
     ImgPageCount(p.Pages, p.PageCount);
     LoadPicturePage(p, 0, options);
-  } else {
-    ImgLoaded loaded = reader->load(path, ReadOptions(options));
-    p.Bitmap.AdoptStore(std::move(loaded.Pixels));
-    p.ReductionFactor = loaded.ReductionFactor;
-    p.ReducedDecode = loaded.ReductionFactor > 1;
-    p.EmbeddedFound = loaded.EmbeddedFound;
-    p.PcdInfo = std::move(loaded.InfoText);
-    p.PcdRightsFile = std::move(loaded.RightsFile);
-    if (loaded.FileWidth > 0) {
-      p.FileWidth = loaded.FileWidth;
-      p.FileHeight = loaded.FileHeight;
-      return;
-    }
+    p.FileWidth = p.Bitmap.Width();
+    p.FileHeight = p.Bitmap.Height();
+    return;
   }
-  p.FileWidth = p.Bitmap.Width();
-  p.FileHeight = p.Bitmap.Height();
+  ImgLoaded loaded;
+  try {
+    loaded = reader->load(path, ReadOptions(options));
+  } catch (const std::exception&) {
+    // The reader that passed the probe may still fail on the data; the contents decide.
+    const ImgReader* other = ReaderForContents(FileStart(path), reader);
+    if (other == nullptr || !other->load) throw;
+    loaded = other->load(path, ReadOptions(options));
+  }
+  p.Bitmap.AdoptStore(std::move(loaded.Pixels));
+  p.ReductionFactor = loaded.ReductionFactor;
+  p.ReducedDecode = loaded.ReductionFactor > 1;
+  p.EmbeddedFound = loaded.EmbeddedFound;
+  p.PcdInfo = std::move(loaded.InfoText);
+  p.PcdRightsFile = std::move(loaded.RightsFile);
+  p.Damaged = loaded.Damaged;
+  if (p.Damaged) {
+    p.Warning = kDamagedPictureText;
+    if (options.Warn) options.Warn(p.Warning);
+  }
+  p.FileWidth = loaded.FileWidth > 0 ? loaded.FileWidth : p.Bitmap.Width();
+  p.FileHeight = loaded.FileWidth > 0 ? loaded.FileHeight : p.Bitmap.Height();
 }
 
 void LoadPicturePage(TOpenedPicture& picture, int32_t page, const TOpenOptions& options) {

@@ -59,6 +59,8 @@ struct TOpenOptions {
   int32_t HalfJpegThreshold = 85;
   bool Embedded = false;  // decode a JPEG's embedded thumbnail instead
   std::function<void(int percent)> Progress;
+  // Told about a picture that opened with a fault (TOpenedPicture::Warning's text).
+  std::function<void(const std::string& warning)> Warn;
 };
 
 struct TProbeResult {
@@ -68,7 +70,16 @@ struct TProbeResult {
   int32_t PageCount = 1;
   bool UseImagingLibrary = false;  // decoded through an imglib handle with pages (DCX, fax TIFF)
   std::string Error = {};          // why the reader refused the file, when it did
+  // The reader that read it ("JPEG"): the extension's, or the one that recognised the
+  // contents when the extension's refused them (a JPEG named .png).
+  std::string Format = {};
 };
+
+// What a file whose name and contents both fail to match a reader gets.
+inline constexpr const char* kNotAPictureText =
+    "not a picture: neither its name nor its contents match a format Kelvra reads";
+// The warning of a picture of which only a part could be read.
+inline constexpr const char* kDamagedPictureText = "The file is damaged: only part of the picture could be read.";
 
 // Initialises imglib and registers every reader the viewer opens files with; safe to
 // call again (after ImgShutdown it registers them anew).
@@ -87,6 +98,9 @@ struct TOpenedPicture {
   std::string PcdInfo;                     // the Photo CD information text
   std::string PcdRightsFile;               // the disc's rights file, "" when none
   bool EmbeddedFound = false;
+  // Only part of the picture could be read (a file cut short); the rest is grey.
+  bool Damaged = false;
+  std::string Warning;  // kDamagedPictureText when damaged, for the status line
 };
 
 // Why an open failed, in words for the user.
@@ -95,7 +109,9 @@ class EPictureOpenError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Decodes the file into picture (a fresh one); probe is the probe's result for it. Throws
+// Decodes the file into picture (a fresh one) with the probe's reader (the extension's
+// when the probe named none); probe is the probe's result for it. When that reader
+// fails and another recognises the contents, that one decodes. Throws
 // EPictureOpenError (or the decoder's own exception) on failure.
 void OpenPicture(const std::string& path, const TProbeResult& probe, const TOpenOptions& options,
                  TOpenedPicture& picture);

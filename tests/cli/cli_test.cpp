@@ -8,6 +8,7 @@
 
 #include "imaging/codecs/bmp_graphic.h"
 #include "imaging/dib_graphic.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "imaging/png_tiff/png_tiff_fixtures.h"
 #include "imaging/tiff/tiff_graphic.h"
 #include "platform/atomic_file.h"
@@ -154,10 +155,14 @@ TEST(Cli, ConvertQualityIsTheClampedLinearSetting) {
   };
   EXPECT_EQ(lumaFirst("48"), 8);    // 16 x 0.48
   EXPECT_EQ(lumaFirst("200"), 32);
-  EXPECT_EQ(lumaFirst("0"), 1);     // clamped to 1
-  EXPECT_EQ(lumaFirst("3000"), 41); // clamped to 255: 16 x 2.55
-  for (const char* bad : {"convert", "convert --to webp x.bmp", "convert --to jpg", "convert --to jpg --quality ab x.bmp",
-                          "convert --to jpg --out /no/such/folder x.bmp", "convert --to jpg --bogus x.bmp"})
+  EXPECT_EQ(lumaFirst("1"), 1);
+  EXPECT_EQ(lumaFirst("255"), 41);  // 16 x 2.55
+  const std::string bmp = (dir / "q.bmp").string();
+  for (const std::string& bad : std::vector<std::string>{"convert", "convert --to webp x.bmp", "convert --to jpg", "convert --to jpg --quality ab x.bmp",
+                                "convert --to jpg --out /no/such/folder x.bmp", "convert --to jpg --bogus x.bmp",
+                                "convert --to jpg --quality 0 " + bmp, "convert --to jpg --quality 256 " + bmp,
+                                "convert --to jpg --quality -5 " + bmp, "convert --to bmp --page 0 " + bmp,
+                                "convert --to bmp --page x " + bmp})
     EXPECT_EQ(RunCli(bad).exitCode, 2) << bad;
 }
 
@@ -312,6 +317,181 @@ TEST(Cli, ConvertOpensPicturesAsTheViewerDoes) {
   ASSERT_EQ(back.Width(), 3);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 9; ++x) EXPECT_EQ(back.ScanLine(y)[x], 0) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+// A grey JPEG of x + y shades.
+TBitmap GreyRamp(int32_t w, int32_t h) {
+  TBitmap grey;
+  grey.SetPixelFormat(pf8bit);
+  grey.SetSize(w, h);
+  std::vector<TRGBQuad> palette(256);
+  for (int i = 0; i < 256; ++i) palette[i] = TRGBQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  grey.SetPalette(palette);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) grey.ScanLine(y)[x] = static_cast<uint8_t>(8 * (x + y));
+  return grey;
+}
+
+// Files whose name says another format than their contents are read by their contents;
+// info names the real format and convert writes them; a file nobody reads is refused.
+TEST(Cli, ContentsDecideWhenTheNameIsWrong) {
+  const auto dir = test::MakeTestDir("cli-contents");
+  SaveJpegFile(GreyRamp(12, 6), dir / "photo.jpg", false, 40, false);
+  TDibGraphic colour;
+  colour.NewImage(9, 5, dfTrueColor, nullptr, 0, 0);
+  WriteBmp(dir / "pic.bmp", colour);
+  const auto copy = [&](const std::filesystem::path& from, const char* to) {
+    WriteFileAtomically(dir / to, ReadWholeFile(from));
+    return (dir / to).string();
+  };
+  const struct {
+    std::string file;
+    std::string line;
+  } cases[] = {
+      {copy(dir / "photo.jpg", "photo.png"), " width=12 height=6 bits=24 pages=1 format=JPEG"},
+      {copy(std::filesystem::path(KELVRA_FIXTURES) / "png" / "grey-8x4.png", "grey.jpg"),
+       " width=8 height=4 bits=8 pages=1 format=PNG"},
+      {copy(dir / "pic.bmp", "pic.tif"), " width=9 height=5 bits=24 pages=1 format=BMP"},
+  };
+  const auto out = test::MakeTestDir("cli-contents-out");
+  for (const auto& c : cases) {
+    auto r = RunCli("info " + c.file);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.file + c.line + "\n");
+    r = RunCli("convert --to bmp --out " + out.string() + " " + c.file);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+  std::ofstream(dir / "notes.jpg") << "just some text\n";
+  const std::string notes = (dir / "notes.jpg").string();
+  const std::string why = notes + ": not a picture: neither its name nor its contents match a format Kelvra reads\n";
+  auto r = RunCli("info " + notes);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, why);
+  r = RunCli("convert --to bmp --out " + out.string() + " " + notes);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, why);
+  EXPECT_FALSE(std::filesystem::exists(out / "notes.bmp"));
+}
+
+// A JPEG cut short is readable: info lists it and convert writes it, each naming
+// the damage on stderr with success as the exit code.
+TEST(Cli, ACutJpegIsWrittenWithAWarning) {
+  const auto dir = test::MakeTestDir("cli-cut");
+  SaveJpegFile(GreyRamp(32, 32), dir / "whole.jpg", false, 40, false);
+  const auto whole = ReadWholeFile(dir / "whole.jpg");
+  WriteFileAtomically(dir / "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() * 3 / 4));
+  const std::string cut = (dir / "cut.jpg").string();
+  const std::string warning = cut + ": The file is damaged: only part of the picture could be read.\n";
+  auto r = RunCli("info " + cut);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, cut + " width=32 height=32 bits=24 pages=1 format=JPEG\n");
+  EXPECT_EQ(r.err, warning);
+  r = RunCli("convert --to bmp " + cut);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, cut + " -> " + (dir / "cut.bmp").string() + "\n");
+  EXPECT_EQ(r.err, warning);
+  TBmpGraphic back;
+  back.LoadFromFile(dir / "cut.bmp");
+  EXPECT_EQ(back.Width(), 32);
+  EXPECT_EQ(back.Height(), 32);
+}
+
+// A grey JPEG stays an 8-bit grey file in PNG and TIFF.
+TEST(Cli, GreyStaysGrey) {
+  const auto dir = test::MakeTestDir("cli-grey");
+  SaveJpegFile(GreyRamp(10, 7), dir / "grey.jpg", true, 40, false);
+  const std::string grey = (dir / "grey.jpg").string();
+  auto r = RunCli("convert --to png " + grey);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const test::Bytes png = ReadWholeFile(dir / "grey.png");
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[24], 8);                     // bit depth
+  EXPECT_EQ(png[25], PNG_COLOR_TYPE_GRAY);  // colour type
+  r = RunCli("convert --to tif " + grey);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const test::TiffTags tags = test::ReadTiffTags(ReadWholeFile(dir / "grey.tif"));
+  EXPECT_EQ(tags.photometric, PHOTOMETRIC_MINISBLACK);
+  EXPECT_EQ(tags.bits, 8);
+  EXPECT_EQ(tags.samples, 1);
+}
+
+// --page N writes page N of a multi-page file, says how many pages there were, and
+// fails the file when it has no page N.
+TEST(Cli, ConvertWritesTheChosenPage) {
+  const auto dir = test::MakeTestDir("cli-page");
+  std::vector<test::TiffPage> colour, fax;
+  const uint8_t inks[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    test::TiffPage c;
+    c.width = 5 + i;
+    c.height = 4;
+    c.samples = 3;
+    c.photometric = PHOTOMETRIC_RGB;
+    for (uint32_t p = 0; p < c.width * c.height; ++p) c.pixels.insert(c.pixels.end(), inks[i], inks[i] + 3);
+    colour.push_back(c);
+    test::TiffPage f;
+    f.width = 40 + 8 * i;
+    f.height = 10 + i;
+    f.bits = 1;
+    f.photometric = PHOTOMETRIC_MINISWHITE;
+    f.compression = COMPRESSION_CCITTFAX4;
+    f.pixels.assign(f.width / 8 * f.height, 0x0F);
+    fax.push_back(f);
+  }
+  WriteFileAtomically(dir / "colour.tif", test::MakeTiff(colour));
+  WriteFileAtomically(dir / "fax.tif", test::MakeTiff(fax));
+  const std::string col = (dir / "colour.tif").string(), fx = (dir / "fax.tif").string();
+  ASSERT_EQ(test::ReadTiffTags(ReadWholeFile(dir / "fax.tif"), 2).compression, COMPRESSION_CCITTFAX4);
+
+  const struct {
+    std::string file;
+    int page;  // 0: no --page
+    int width, height;
+    std::array<uint8_t, 3> bgr;  // the first pixel (colour file only)
+  } cases[] = {
+      {col, 0, 5, 4, {0, 0, 255}},
+      {col, 2, 6, 4, {0, 255, 0}},
+      {col, 3, 7, 4, {255, 0, 0}},
+      {fx, 0, 40, 10, {}},
+      {fx, 3, 56, 12, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " page " + std::to_string(c.page));
+    const auto out = test::MakeTestDir("cli-page-out");
+    const std::string pageArg = c.page ? " --page " + std::to_string(c.page) : "";
+    const auto r = RunCli("convert --to bmp --out " + out.string() + pageArg + " " + c.file);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto name = std::filesystem::path(c.file).stem().string();
+    EXPECT_EQ(r.err, c.file + ": 3 pages; wrote page " + std::to_string(c.page ? c.page : 1) +
+                         " (--page N chooses another)\n");
+    TBmpGraphic back;
+    back.LoadFromFile(out / (name + ".bmp"));
+    EXPECT_EQ(back.Width(), c.width);
+    EXPECT_EQ(back.Height(), c.height);
+    if (c.file == col) {
+      const uint8_t* px = back.ScanLine(0);
+      EXPECT_EQ((std::array<uint8_t, 3>{px[0], px[1], px[2]}), c.bgr);
+    }
+  }
+  // No page 4: each file fails on its own, and a one-page file has page 1 only.
+  TDibGraphic one;
+  one.NewImage(3, 2, dfTrueColor, nullptr, 0, 0);
+  WriteBmp(dir / "one.bmp", one);
+  const auto out = test::MakeTestDir("cli-page-none");
+  const auto r = RunCli("convert --to tif --page 4 --out " + out.string() + " " + fx + " " + col + " " +
+                        (dir / "one.bmp").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, fx + ": no page 4 (it has 3)\n" + col + ": no page 4 (it has 3)\n" + (dir / "one.bmp").string() +
+                       ": no page 4 (it has 1)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 }  // namespace

@@ -226,6 +226,84 @@ TEST_F(ProbeAndOpen, CorruptFilesThrowInsteadOfGivingAPicture) {
   EXPECT_ANY_THROW(OpenPicture(bmp, TProbeResult{kProbePicture, 10, 10, 24}, {}, q));
 }
 
+// A file whose extension's reader refuses its contents is read by the reader that
+// recognises them; one nobody recognises is no picture.
+TEST_F(ProbeAndOpen, ContentsDecideWhenTheNameIsWrong) {
+  SaveJpegFile(Gradient(40, 30), dir_ / "photo.jpg", false, 40, false);
+  SavePictureFile(dir_ / "pic.bmp", Gradient(20, 10), "BMP");
+  const fs::path png = fs::path(KELVRA_FIXTURES) / "png" / "grey-8x4.png";
+  const auto copy = [&](const fs::path& from, const char* to) {
+    WriteFileAtomically(dir_ / to, ReadWholeFile(from));
+    return (dir_ / to).string();
+  };
+  struct Case {
+    std::string path;
+    const char* format;  // "" when no reader takes it
+    int width, height, bits;
+  } cases[] = {
+      {copy(dir_ / "photo.jpg", "photo.png"), "JPEG", 40, 30, 24},
+      {copy(png, "grey.jpg"), "PNG", 8, 4, 8},
+      {copy(dir_ / "pic.bmp", "pic.tif"), "BMP", 20, 10, 24},
+      {copy(dir_ / "photo.jpg", "named-right.JPG"), "JPEG", 40, 30, 24},
+      {Write(dir_ / "notes.jpg", "just some text, not a picture\n"), "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TProbeResult probe = ProbePicture(c.path);
+    TOpenedPicture p;
+    if (c.format[0] == '\0') {
+      EXPECT_EQ(probe.Code, kProbeFailed);
+      EXPECT_EQ(probe.Error, kNotAPictureText);
+      EXPECT_ANY_THROW(OpenPicture(c.path, probe, {}, p));
+      continue;
+    }
+    ASSERT_EQ(probe.Code, kProbePicture) << probe.Error;
+    EXPECT_EQ(probe.Format, c.format);
+    EXPECT_EQ(probe.Width, c.width);
+    OpenPicture(c.path, probe, {}, p);
+    EXPECT_EQ(p.Bitmap.Width(), c.width);
+    EXPECT_EQ(p.Bitmap.Height(), c.height);
+    EXPECT_EQ(p.Bitmap.Store().BitsPerPixel, c.bits);
+    EXPECT_FALSE(p.Damaged);
+  }
+}
+
+// A JPEG cut short opens with its top rows, grey below, marked damaged with the
+// warning for the status line; a print (CMYK) JPEG made by ImageMagick opens in colour.
+TEST_F(ProbeAndOpen, CutAndPrintJpegsOpen) {
+  SaveJpegFile(Gradient(64, 64), dir_ / "whole.jpg", false, 40, false);
+  const auto whole = ReadWholeFile(dir_ / "whole.jpg");
+  WriteFileAtomically(dir_ / "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() * 2 / 3));
+  const std::string cut = (dir_ / "cut.jpg").string();
+  const TProbeResult probe = ProbePicture(cut);
+  ASSERT_EQ(probe.Code, kProbePicture) << probe.Error;
+  std::vector<std::string> warnings;
+  TOpenOptions o;
+  o.Warn = [&](const std::string& w) { warnings.push_back(w); };
+  TOpenedPicture p;
+  OpenPicture(cut, probe, o, p);
+  EXPECT_TRUE(p.Damaged);
+  EXPECT_EQ(p.Warning, "The file is damaged: only part of the picture could be read.");
+  EXPECT_EQ(warnings, std::vector<std::string>{p.Warning});
+  ASSERT_EQ(p.Bitmap.Height(), 64);
+  const uint8_t* bottom = p.Bitmap.ScanLine(63);
+  EXPECT_EQ(std::vector<uint8_t>(bottom, bottom + 6), std::vector<uint8_t>(6, 128));
+  TOpenedPicture w;
+  OpenPicture((dir_ / "whole.jpg").string(), ProbePicture((dir_ / "whole.jpg").string()), o, w);
+  EXPECT_FALSE(w.Damaged);
+  EXPECT_TRUE(w.Warning.empty());
+  EXPECT_EQ(std::memcmp(w.Bitmap.ScanLine(0), p.Bitmap.ScanLine(0), 3 * 64), 0);
+
+  const std::string print = (fs::path(KELVRA_FIXTURES) / "jpeg" / "red-cmyk-16x16.jpg").string();
+  TOpenedPicture red;
+  OpenPicture(print, ProbePicture(print), {}, red);
+  ASSERT_EQ(red.Bitmap.PixelFormat(), pf24bit);
+  const uint8_t* px = red.Bitmap.ScanLine(8) + 3 * 8;
+  EXPECT_NEAR(px[2], 255, 3);
+  EXPECT_NEAR(px[1], 0, 3);
+  EXPECT_NEAR(px[0], 0, 3);
+}
+
 // A JPEG whose EXIF block carries another JPEG as IFD1's thumbnail.
 std::vector<uint8_t> WithThumbnail(const std::vector<uint8_t>& main, const std::vector<uint8_t>& thumb, bool bigEndian) {
   std::vector<uint8_t> tiff;

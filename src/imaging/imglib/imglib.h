@@ -79,6 +79,7 @@ struct ImgLoaded {
   bool EmbeddedFound = false;
   std::string InfoText;    // Photo CD information
   std::string RightsFile;  // Photo CD rights file, "" when none
+  bool Damaged = false;    // only part of the picture could be read; the rest is filled
 };
 
 // A file format: how it is recognised, measured and decoded. decode, header and

@@ -67,17 +67,41 @@ void Check(int code) {
   throw EJpegError(code);
 }
 
-// A source over bytes in memory that treats running out of data as the error it is,
-// so a truncated file fails instead of decoding grey rows.
+// A source over bytes in memory. Running out of data inside the header is the error
+// it is; once the header is read the data ends in an inserted end marker (libjpeg then
+// warns and decodes the rest as blank blocks) and the place it ran out is noted, so
+// the rows read before it are kept.
+struct TSource {
+  jpeg_source_mgr pub;
+  bool allowEnd = false;
+  bool ranOut = false;
+  int scanAtEnd = 0;
+  JDIMENSION iMcuRowAtEnd = 0;
+};
+constexpr JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
+
 extern "C" void SourceInit(j_decompress_ptr) {}
 extern "C" boolean SourceFill(j_decompress_ptr cinfo) {
-  ERREXIT(cinfo, JERR_INPUT_EOF);
-  return FALSE;
+  auto* src = reinterpret_cast<TSource*>(cinfo->src);
+  if (!src->allowEnd) ERREXIT(cinfo, JERR_INPUT_EOF);
+  if (!src->ranOut) {
+    src->ranOut = true;
+    src->scanAtEnd = cinfo->input_scan_number;
+    src->iMcuRowAtEnd = cinfo->input_iMCU_row;
+  }
+  WARNMS(cinfo, JWRN_JPEG_EOF);
+  src->pub.next_input_byte = kFakeEnd;
+  src->pub.bytes_in_buffer = sizeof kFakeEnd;
+  return TRUE;
 }
 extern "C" void SourceSkip(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
   jpeg_source_mgr* src = cinfo->src;
-  if (static_cast<unsigned long>(count) > src->bytes_in_buffer) ERREXIT(cinfo, JERR_INPUT_EOF);
+  while (static_cast<unsigned long>(count) > src->bytes_in_buffer) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    src->bytes_in_buffer = 0;
+    (void)src->fill_input_buffer(cinfo);
+  }
   src->next_input_byte += count;
   src->bytes_in_buffer -= static_cast<size_t>(count);
 }
@@ -95,14 +119,14 @@ class TDecompressor {
     cinfo_.mem->max_memory_to_use = kMaxJpegMemory;
     progress_.progress_monitor = JpegProgressMonitor;
     cinfo_.progress = &progress_;
-    source_.init_source = SourceInit;
-    source_.fill_input_buffer = SourceFill;
-    source_.skip_input_data = SourceSkip;
-    source_.resync_to_restart = jpeg_resync_to_restart;
-    source_.term_source = SourceTerm;
-    source_.next_input_byte = bytes.data();
-    source_.bytes_in_buffer = bytes.size();
-    cinfo_.src = &source_;
+    source_.pub.init_source = SourceInit;
+    source_.pub.fill_input_buffer = SourceFill;
+    source_.pub.skip_input_data = SourceSkip;
+    source_.pub.resync_to_restart = jpeg_resync_to_restart;
+    source_.pub.term_source = SourceTerm;
+    source_.pub.next_input_byte = bytes.data();
+    source_.pub.bytes_in_buffer = bytes.size();
+    cinfo_.src = &source_.pub;
   }
   ~TDecompressor() {
     if (created_) jpeg_destroy_decompress(&cinfo_);
@@ -112,19 +136,21 @@ class TDecompressor {
 
   jpeg_decompress_struct& Info() { return cinfo_; }
   TErrorMgr& Err() { return err_; }
+  const TSource& Source() const { return source_; }
 
   // Any failure to read the header is reported as kJpegErrNoHeader.
   void ReadHeader() {
     int result = JPEG_SUSPENDED;
     const int code = Guarded(err_, [&] { result = jpeg_read_header(&cinfo_, TRUE); });
     if (code != 0 || result != JPEG_HEADER_OK) Check(kJpegErrNoHeader);
+    source_.allowEnd = true;
   }
 
  private:
   jpeg_decompress_struct cinfo_{};
   TErrorMgr err_{};
   jpeg_progress_mgr progress_{};
-  jpeg_source_mgr source_{};
+  TSource source_{};
   bool created_ = false;
 };
 
@@ -137,12 +163,20 @@ TJpegHeader HeaderOf(jpeg_decompress_struct& cinfo) {
   return h;
 }
 
+bool FourColour(const jpeg_decompress_struct& c) {
+  return c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+}
+
 void ApplyOptions(TDecompressor& d, const TJpegDecodeOptions& o) {
   jpeg_decompress_struct& c = d.Info();
   c.scale_num = 1;
   c.scale_denom = 1u << std::clamp(o.Scale, 0, 3);
   c.do_block_smoothing = o.Smoothing ? TRUE : FALSE;
-  if (o.Grayscale) {
+  if (FourColour(c)) {
+    // libjpeg turns YCCK into CMYK but goes no further; the rows become colours
+    // (or grey) here, so print files come out 24-bit even when 8-bit is asked.
+    c.out_color_space = JCS_CMYK;
+  } else if (o.Grayscale) {
     c.out_color_space = JCS_GRAYSCALE;
   } else if (o.EightBit) {
     // The colour map rows are red, green, blue for JCS_RGB.
@@ -161,6 +195,7 @@ void ApplyOptions(TDecompressor& d, const TJpegDecodeOptions& o) {
     c.two_pass_quantize = FALSE;
     c.dither_mode = JDITHER_ORDERED;
   }
+  if (c.out_color_space == JCS_CMYK) c.quantize_colors = FALSE;
   c.buffered_image = (o.ProgressiveDisplay && jpeg_has_multiple_scans(&c)) ? TRUE : FALSE;
   // Buffered-image mode only sets up the quantiser it is told it will use.
   if (c.buffered_image && c.quantize_colors) c.enable_1pass_quant = TRUE;
@@ -196,19 +231,51 @@ void TakeColormap(jpeg_decompress_struct& c, TBitmap& bitmap) {
   bitmap.SetPalette(std::move(palette));
 }
 
+// One colour of ink coverage as seen on white. Adobe's files store the inks
+// inverted (0 is full ink), so there the stored values are already the light.
+inline uint8_t InkLight(uint8_t ink, uint8_t black, bool inverted) {
+  const unsigned a = inverted ? ink : 255u - ink;
+  const unsigned k = inverted ? black : 255u - black;
+  return static_cast<uint8_t>((a * k + 127) / 255);
+}
+
+// CMYK rows into blue-green-red rows, or grey rows for an 8-bit bitmap.
+void CmykToRow(const uint8_t* cmyk, uint8_t* out, JDIMENSION width, bool inverted, bool grey) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
+    const uint8_t r = InkLight(cmyk[0], cmyk[3], inverted);
+    const uint8_t g = InkLight(cmyk[1], cmyk[3], inverted);
+    const uint8_t b = InkLight(cmyk[2], cmyk[3], inverted);
+    if (grey) {
+      *out++ = static_cast<uint8_t>((r * 299u + g * 587u + b * 114u + 500u) / 1000u);
+    } else {
+      *out++ = b;
+      *out++ = g;
+      *out++ = r;
+    }
+  }
+}
+
 // Reads one output pass into the bitmap's rows. False when progress aborted.
 bool ReadPass(TDecompressor& d, TBitmap& bitmap, const TJpegProgress& progress) {
   jpeg_decompress_struct& c = d.Info();
   constexpr int kBatch = 16;
   JSAMPROW rows[kBatch];
   const auto height = static_cast<JDIMENSION>(bitmap.Height());
+  const bool cmyk = c.out_color_space == JCS_CMYK;
+  std::vector<uint8_t> inks(cmyk ? static_cast<size_t>(c.output_width) * 4 * kBatch : 0);
   while (c.output_scanline < height) {
     const JDIMENSION first = c.output_scanline;
     const JDIMENSION want = std::min<JDIMENSION>(kBatch, height - first);
-    for (JDIMENSION i = 0; i < want; ++i) rows[i] = bitmap.ScanLine(static_cast<int32_t>(first + i));
+    for (JDIMENSION i = 0; i < want; ++i)
+      rows[i] = cmyk ? inks.data() + static_cast<size_t>(i) * c.output_width * 4
+                     : bitmap.ScanLine(static_cast<int32_t>(first + i));
     JDIMENSION got = 0;
     Check(Guarded(d.Err(), [&] { got = jpeg_read_scanlines(&c, rows, want); }));
     if (got == 0) Check(JERR_INPUT_EOF);
+    if (cmyk)
+      for (JDIMENSION i = 0; i < got; ++i)
+        CmykToRow(rows[i], bitmap.ScanLine(static_cast<int32_t>(first + i)), c.output_width,
+                  c.saw_Adobe_marker != FALSE, bitmap.PixelFormat() == pf8bit);
     if (progress) {
       try {
         progress(static_cast<int>(static_cast<uint64_t>(c.output_scanline) * 100 / height));
@@ -218,6 +285,38 @@ bool ReadPass(TDecompressor& d, TBitmap& bitmap, const TJpegProgress& progress) 
     }
   }
   return true;
+}
+
+// The output rows that came from the file's data before it ran out. A single-scan
+// file stops at the row of blocks it was in; a multi-scan file that finished its first
+// scan has every row at least coarsely.
+int32_t RowsBeforeTheEnd(const jpeg_decompress_struct& c, const TSource& source, bool multiScan) {
+  const auto height = static_cast<int32_t>(c.output_height);
+  if (!source.ranOut) return height;
+  if (multiScan && source.scanAtEnd > 1) return height;
+#if JPEG_LIB_VERSION >= 70
+  const int blockRows = c.min_DCT_v_scaled_size;
+#else
+  const int blockRows = c.min_DCT_scaled_size;
+#endif
+  const int64_t rows = static_cast<int64_t>(source.iMcuRowAtEnd) * c.max_v_samp_factor * blockRows;
+  return static_cast<int32_t>(std::min<int64_t>(rows, height));
+}
+
+// Rows from first on become mid grey (the palette's nearest colour to it).
+void FillGrey(TBitmap& bitmap, int32_t first) {
+  uint8_t value = 128;
+  if (bitmap.PixelFormat() == pf8bit) {
+    const std::vector<TRGBQuad>& palette = bitmap.Palette();
+    int best = 1 << 30;
+    for (size_t i = 0; i < palette.size(); ++i) {
+      const TRGBQuad& q = palette[i];
+      const int distance = std::abs(q.Red - 128) + std::abs(q.Green - 128) + std::abs(q.Blue - 128);
+      if (distance < best) best = distance, value = static_cast<uint8_t>(i);
+    }
+  }
+  const size_t bytes = static_cast<size_t>(bitmap.Width()) * (bitmap.PixelFormat() == pf8bit ? 1 : 3);
+  for (int32_t y = std::max(first, 0); y < bitmap.Height(); ++y) std::fill_n(bitmap.ScanLine(y), bytes, value);
 }
 
 }  // namespace
@@ -243,18 +342,21 @@ void JpegOutputSize(std::span<const uint8_t> bytes, const TJpegDecodeOptions& op
   height = static_cast<int32_t>(d.Info().output_height);
 }
 
-bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& options, TBitmap& bitmap,
-                     const TJpegProgress& progress) {
-  TDecompressor d(bytes);
+namespace {
+
+bool DecodeWith(TDecompressor& d, const TJpegDecodeOptions& options, TBitmap& bitmap, const TJpegProgress& progress,
+                TJpegDecodeReport* report) {
   d.ReadHeader();
   ApplyOptions(d, options);
   jpeg_decompress_struct& c = d.Info();
   Check(Guarded(d.Err(), [&] { jpeg_calc_output_dimensions(&c); }));
-  const bool paletted = c.out_color_space == JCS_GRAYSCALE || c.quantize_colors;
+  const bool grey = c.out_color_space == JCS_GRAYSCALE || (c.out_color_space == JCS_CMYK && options.Grayscale);
+  const bool paletted = grey || c.quantize_colors;
   PrepareBitmap(bitmap, static_cast<int32_t>(c.output_width), static_cast<int32_t>(c.output_height),
-                paletted ? 8 : 24, c.out_color_space == JCS_GRAYSCALE);
+                paletted ? 8 : 24, grey);
 
   Check(Guarded(d.Err(), [&] { jpeg_start_decompress(&c); }));
+  const bool multiScan = jpeg_has_multiple_scans(&c) != 0;
   bool complete = true;
   if (c.buffered_image) {
     bool finalPass = false;
@@ -269,10 +371,64 @@ bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& o
     TakeColormap(c, bitmap);
     complete = ReadPass(d, bitmap, progress);
   }
+  // Taken before finishing, which resets the decoder's state.
+  const int32_t good = RowsBeforeTheEnd(c, d.Source(), multiScan);
   // Once every row is out, a missing end marker does not spoil the picture.
   if (complete) (void)Guarded(d.Err(), [&] { jpeg_finish_decompress(&c); });
+  if (complete && d.Source().ranOut) {
+    FillGrey(bitmap, good);
+    if (report) *report = {true, good};
+  } else if (report) {
+    *report = {false, bitmap.Height()};
+  }
   SetLastJpegError(0);
   return complete;
+}
+
+// Where the last marker segment after the first scan's data begins (entropy data
+// holds 0xFF only as FF 00 or a restart marker); 0 when there is none.
+size_t LastSegmentStart(std::span<const uint8_t> b) {
+  size_t firstScan = 0;
+  for (size_t at = 2; at + 4 <= b.size(); at += 2 + ((b[at + 2] << 8) | b[at + 3])) {
+    if (b[at] != 0xFF) return 0;
+    if (b[at + 1] == 0xDA) {
+      firstScan = at + 2 + ((b[at + 2] << 8) | b[at + 3]);
+      break;
+    }
+  }
+  if (firstScan == 0) return 0;
+  for (size_t at = b.size() - 1; at-- > firstScan;) {
+    const uint8_t m = b[at + 1];
+    if (b[at] == 0xFF && m != 0x00 && m != 0xFF && (m < 0xD0 || m > 0xD7)) return at;
+  }
+  return 0;
+}
+
+bool DecodeOnce(std::span<const uint8_t> bytes, const TJpegDecodeOptions& options, TBitmap& bitmap,
+                const TJpegProgress& progress, TJpegDecodeReport* report, bool& ranOut) {
+  TDecompressor d(bytes);
+  try {
+    return DecodeWith(d, options, bitmap, progress, report);
+  } catch (const EJpegError&) {
+    ranOut = d.Source().ranOut;
+    throw;
+  }
+}
+
+}  // namespace
+
+bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& options, TBitmap& bitmap,
+                     const TJpegProgress& progress, TJpegDecodeReport* report) {
+  bool ranOut = false;
+  try {
+    return DecodeOnce(bytes, options, bitmap, progress, report, ranOut);
+  } catch (const EJpegError&) {
+    // Data that ends inside a marker segment between scans (a table, a scan header):
+    // without that segment the scans before it make the picture.
+    const size_t end = ranOut ? LastSegmentStart(bytes) : 0;
+    if (end == 0) throw;
+    return DecodeOnce(bytes.first(end), options, bitmap, progress, report, ranOut);
+  }
 }
 
 std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOptions& o) {

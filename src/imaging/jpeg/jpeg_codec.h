@@ -56,11 +56,18 @@ TJpegHeader ReadJpegHeaderBytes(std::span<const uint8_t> bytes);
 void JpegOutputSize(std::span<const uint8_t> bytes, const TJpegDecodeOptions& options, int32_t& width,
                     int32_t& height);
 
+// What a finished decode found in the data.
+struct TJpegDecodeReport {
+  bool Damaged = false;  // the data ended early: rows from GoodRows on are mid grey
+  int32_t GoodRows = 0;  // output rows that came from the file
+};
+
 // Decodes into bitmap: reused when it already has the output size and format (pf24bit,
-// or pf8bit for grey and 8-bit output), else given a new store. False when the progress
-// callback aborted (the rows decoded so far stay).
+// or pf8bit for grey and 8-bit output), else given a new store. CMYK and YCCK files
+// become blue-green-red (or grey) rows. A file that ends early still decodes, marked
+// damaged in report. False when the progress callback aborted (the rows decoded so far stay).
 bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& options, TBitmap& bitmap,
-                     const TJpegProgress& progress = {});
+                     const TJpegProgress& progress = {}, TJpegDecodeReport* report = nullptr);
 
 // Encodes the bitmap's rows (converted to 24 bits first when needed), top row first.
 std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOptions& options);

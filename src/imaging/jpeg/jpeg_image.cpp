@@ -43,8 +43,9 @@ void TJPEGImage::ScaledSize(int32_t& width, int32_t& height) const {
   JpegOutputSize(data_, DecodeOptions(jdNone), width, height);
 }
 
-bool TJPEGImage::DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress, int dither) const {
-  return DecodeJpegBytes(data_, DecodeOptions(dither), bitmap, progress);
+bool TJPEGImage::DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress, int dither,
+                                TJpegDecodeReport* report) const {
+  return DecodeJpegBytes(data_, DecodeOptions(dither), bitmap, progress, report);
 }
 
 void TJPEGImage::EncodeBitmap(bool subsample, bool optimize, int smoothing, int setting, bool floatDct) {

@@ -45,7 +45,8 @@ class TJPEGImage {
   // Decodes with the current options into bitmap (sized and formatted here when it
   // is not already right); progress gets percent after each batch of rows and may
   // throw EJpegAbort to stop quietly (returns false then). dither: TJpegDither.
-  bool DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress = {}, int dither = jdNone) const;
+  bool DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress = {}, int dither = jdNone,
+                      TJpegDecodeReport* report = nullptr) const;
 
   // Compresses SourceBitmap() into Data() with these options plus Grayscale and
   // ProgressiveEncoding. On failure (EJpegError) Data() is left as it was.

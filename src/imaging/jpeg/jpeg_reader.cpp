@@ -78,9 +78,10 @@ ImgLoaded JpegLoad(const std::string& path, const ImgReadOptions& o) {
   jpeg.PixelFormat8 = header.Depth == 8;
   jpeg.Grayscale = header.Depth == 8;
   TBitmap bitmap;
+  TJpegDecodeReport report;
   bool done = false;
   try {
-    done = jpeg.DecodeToBitmap(bitmap, o.Progress);
+    done = jpeg.DecodeToBitmap(bitmap, o.Progress, jdNone, &report);
   } catch (const EJpegError&) {
     done = false;
   }
@@ -91,8 +92,10 @@ ImgLoaded JpegLoad(const std::string& path, const ImgReadOptions& o) {
     fresh.PixelFormat8 = jpeg.PixelFormat8;
     fresh.Grayscale = jpeg.Grayscale;
     loaded.ReductionFactor = 1;
-    if (!fresh.DecodeToBitmap(bitmap, o.Progress)) throw std::runtime_error("JPEG decoding stopped");
+    if (!fresh.DecodeToBitmap(bitmap, o.Progress, jdNone, &report))
+      throw std::runtime_error("JPEG decoding stopped");
   }
+  loaded.Damaged = report.Damaged;
   loaded.Pixels = bitmap.TakeStore();
   return loaded;
 }

@@ -64,7 +64,7 @@ void SavePngFile(const std::filesystem::path& path, const TDibGraphic& picture, 
 
 void SavePngFile(const std::filesystem::path& path, const TBitmap& bitmap, bool interlaced) {
   TPngGraphic png;
-  png.Assign(bitmap);
+  png.AssignKeepingGrey(bitmap);
   Save(path, png, interlaced);
 }
 

@@ -94,7 +94,7 @@ void SaveTiffFile(const std::filesystem::path& path, const TDibGraphic& picture,
 
 void SaveTiffFile(const std::filesystem::path& path, const TBitmap& bitmap, std::optional<int> kind) {
   TTiffGraphic tiff;
-  tiff.Assign(bitmap);
+  tiff.AssignKeepingGrey(bitmap);
   Save(path, tiff, kind);
 }
 

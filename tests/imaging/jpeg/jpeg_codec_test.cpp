@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
+
 #include "imaging/imglib/imglib.h"
 #include "imaging/jpeg/jpeg_image.h"
 #include "imaging/jpeg/jpeg_reader.h"
@@ -19,14 +23,57 @@ namespace {
 using test::EncodedGradient;
 using test::MakeGradient;
 
+// A flat picture of one ink mix written by libjpeg as CMYK or YCCK, with or without
+// the Adobe marker. Adobe's files hold the inks inverted (255 is no ink), so those
+// are stored that way.
+std::vector<uint8_t> FlatInks(int width, int height, std::array<uint8_t, 4> inks, J_COLOR_SPACE space,
+                              bool adobe) {
+  if (adobe)
+    for (uint8_t& v : inks) v = static_cast<uint8_t>(255 - v);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, space);
+  c.write_Adobe_marker = adobe ? TRUE : FALSE;
+  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = inks[i % 4];
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
 const std::filesystem::path kFixtures = std::filesystem::path(KELVRA_FIXTURES) / "jpeg";
 
-int MaxDifference(const TBitmap& a, const TBitmap& b) {
+int MaxDifference(const TBitmap& a, const TBitmap& b, int32_t fromRow = 0, int32_t toRow = -1) {
   int worst = 0;
-  for (int32_t y = 0; y < a.Height(); ++y)
-    for (int32_t i = 0; i < a.Width() * 3; ++i)
-      worst = std::max(worst, std::abs(a.ScanLine(y)[i] - b.ScanLine(y)[i]));
+  const int32_t bytes = a.Width() * (a.PixelFormat() == pf8bit ? 1 : 3);
+  for (int32_t y = fromRow; y < (toRow < 0 ? a.Height() : toRow); ++y)
+    for (int32_t i = 0; i < bytes; ++i) worst = std::max(worst, std::abs(a.ScanLine(y)[i] - b.ScanLine(y)[i]));
   return worst;
+}
+
+// Where the first scan's entropy-coded data begins (just past the SOS segment).
+size_t ScanStart(const std::vector<uint8_t>& b) {
+  for (size_t at = 2; at + 4 < b.size(); at += 2 + ((b[at + 2] << 8) | b[at + 3]))
+    if (b[at] == 0xFF && b[at + 1] == 0xDA) return at + 2 + ((b[at + 2] << 8) | b[at + 3]);
+  return 0;
 }
 
 TEST(JpegHeader, ReportsSizeProgressiveAndDepth) {
@@ -70,6 +117,53 @@ TEST(JpegDecode, EveryScaleGivesLibjpegSizes) {
     EXPECT_EQ(out.Height(), expected[scale][1]);
     EXPECT_EQ(out.PixelFormat(), pf24bit);
   }
+}
+
+// Print files: the inks become light on white, R = (255 - C)(255 - K) / 255 and so on,
+// from plain CMYK, from Adobe's inverted CMYK and from YCCK, at every scale.
+TEST(JpegDecode, CmykAndYcckBecomeColours) {
+  struct Ink {
+    std::array<uint8_t, 4> cmyk;
+    std::array<int, 3> rgb;
+  } inks[] = {
+      {{0, 255, 255, 0}, {255, 0, 0}},
+      {{0, 0, 0, 128}, {127, 127, 127}},
+      {{64, 128, 0, 32}, {167, 111, 223}},
+  };
+  struct Kind {
+    const char* name;
+    J_COLOR_SPACE space;
+    bool adobe;
+  } kinds[] = {{"CMYK", JCS_CMYK, false}, {"Adobe CMYK", JCS_CMYK, true}, {"YCCK", JCS_YCCK, true}};
+  for (const Kind& k : kinds)
+    for (const Ink& ink : inks)
+      for (int scale = 0; scale <= 3; ++scale) {
+        SCOPED_TRACE(std::string(k.name) + " ink " + std::to_string(ink.cmyk[0]) + "," + std::to_string(ink.cmyk[1]) +
+                     " scale " + std::to_string(scale));
+        const std::vector<uint8_t> bytes = FlatInks(24, 16, ink.cmyk, k.space, k.adobe);
+        EXPECT_EQ(ReadJpegHeaderBytes(bytes).Depth, 24);
+        TJPEGImage image;
+        image.LoadFromBytes(bytes);
+        image.Scale = scale;
+        TBitmap out;
+        ASSERT_TRUE(image.DecodeToBitmap(out));
+        ASSERT_EQ(out.PixelFormat(), pf24bit);
+        EXPECT_EQ(out.Width(), 24 >> scale);
+        EXPECT_EQ(out.Height(), 16 >> scale);
+        for (int32_t y : {0, out.Height() - 1}) {
+          const uint8_t* p = out.ScanLine(y) + 3 * (out.Width() / 2);
+          EXPECT_NEAR(p[2], ink.rgb[0], 3);
+          EXPECT_NEAR(p[1], ink.rgb[1], 3);
+          EXPECT_NEAR(p[0], ink.rgb[2], 3);
+        }
+      }
+  // Grey output of a print file is the light's luminance.
+  TJpegDecodeOptions grey;
+  grey.Grayscale = true;
+  TBitmap out;
+  ASSERT_TRUE(DecodeJpegBytes(FlatInks(8, 8, {0, 255, 255, 0}, JCS_CMYK, true), grey, out));
+  ASSERT_EQ(out.PixelFormat(), pf8bit);
+  EXPECT_NEAR(out.ScanLine(4)[4], 76, 2);  // 0.299 x 255
 }
 
 TEST(JpegDecode, RowsComeOutBlueGreenRedTopRowFirst) {
@@ -296,11 +390,6 @@ TEST(JpegEncode, PalettePicturesAreEncodedAsColour) {
 // Hostile data: each case is an error with the listed code, never a crash.
 TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
   const std::vector<uint8_t> good = EncodedGradient(64, 64);
-  const std::vector<uint8_t> goodProgressive = [] {
-    TJpegEncodeOptions o;
-    o.Progressive = true;
-    return EncodedGradient(64, 64, o);
-  }();
   auto cut = [](const std::vector<uint8_t>& b, size_t n) { return std::vector<uint8_t>(b.begin(), b.begin() + n); };
   std::vector<uint8_t> badSof = good;
   // Zero height in the frame header.
@@ -320,8 +409,7 @@ TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
       {"SOI only", {0xFF, 0xD8}, kJpegErrNoHeader},
       {"cut in the header", cut(good, 100), kJpegErrNoHeader},
       {"zero height", badSof, kJpegErrNoHeader},
-      {"cut in the scan", cut(good, good.size() / 2), 43},  // JERR_INPUT_EOF
-      {"progressive cut in a scan", cut(goodProgressive, goodProgressive.size() * 2 / 3), 43},
+      {"cut before the scan", cut(good, ScanStart(good) - 1), kJpegErrNoHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,6 +431,65 @@ TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
   TBitmap out;
   ASSERT_TRUE(image.DecodeToBitmap(out));
   EXPECT_EQ(LastJpegError(), 0);
+}
+
+// A file that ends early keeps the rows read before the end; the rest is mid grey and
+// the decode says it is damaged.
+TEST(JpegDecode, CutFilesKeepTheirRowsAndFillTheRestGrey) {
+  TJpegEncodeOptions progressive, grey;
+  progressive.Progressive = true;
+  grey.Grayscale = true;
+  const std::vector<uint8_t> cmyk = FlatInks(64, 64, {0, 255, 255, 0}, JCS_CMYK, false);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> whole;
+    int scale;
+    double keep;       // share of the scan data kept
+    bool allRowsKept;  // a multi-scan file past its first scan keeps every row
+  } cases[] = {
+      {"baseline", EncodedGradient(64, 64), 0, 0.5, false},
+      {"baseline at 1/2", EncodedGradient(64, 64), 1, 0.5, false},
+      {"grey", EncodedGradient(64, 64, grey), 0, 0.4, false},
+      {"cmyk", cmyk, 0, 0.6, false},
+      {"progressive past its first scan", EncodedGradient(64, 64, progressive), 0, 0.7, true},
+      {"progressive cut in a table", EncodedGradient(64, 64, progressive), 0, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t scan = ScanStart(c.whole);
+    ASSERT_GT(scan, 0u);
+    // A negative share cuts inside the last table before a scan.
+    size_t keep = static_cast<size_t>(scan + (c.whole.size() - scan) * c.keep);
+    if (c.keep < 0)
+      for (size_t at = c.whole.size() - 2; at > scan; --at)
+        if (c.whole[at] == 0xFF && c.whole[at + 1] == 0xC4) {
+          keep = at + 6;
+          break;
+        }
+    const std::vector<uint8_t> cut(c.whole.begin(), c.whole.begin() + static_cast<long>(keep));
+    TJpegDecodeOptions o;
+    o.Scale = c.scale;
+    o.Grayscale = ReadJpegHeaderBytes(c.whole).Depth == 8;
+    TBitmap full, part;
+    TJpegDecodeReport fullReport, partReport;
+    ASSERT_TRUE(DecodeJpegBytes(c.whole, o, full, {}, &fullReport));
+    ASSERT_TRUE(DecodeJpegBytes(cut, o, part, {}, &partReport));
+    EXPECT_FALSE(fullReport.Damaged);
+    EXPECT_EQ(fullReport.GoodRows, full.Height());
+    EXPECT_TRUE(partReport.Damaged);
+    ASSERT_EQ(part.Width(), full.Width());
+    ASSERT_EQ(part.Height(), full.Height());
+    if (c.allRowsKept) {
+      EXPECT_EQ(partReport.GoodRows, part.Height());
+      continue;
+    }
+    EXPECT_GT(partReport.GoodRows, 0);
+    EXPECT_LT(partReport.GoodRows, part.Height());
+    EXPECT_EQ(MaxDifference(full, part, 0, partReport.GoodRows), 0);
+    const int32_t bytes = part.Width() * (part.PixelFormat() == pf8bit ? 1 : 3);
+    for (int32_t y = partReport.GoodRows; y < part.Height(); ++y)
+      for (int32_t i = 0; i < bytes; ++i) ASSERT_EQ(part.ScanLine(y)[i], 128) << y << "," << i;
+  }
 }
 
 TEST(JpegDecode, FlippedBytesNeverCrash) {
@@ -389,9 +536,9 @@ TEST(JpegReader, ImglibOpensJpegFiles) {
     EXPECT_EQ(ImgDepth(info), c.bits);
     EXPECT_EQ(ImgFormatName(h), "JPEG");
   }
+  // A file cut short opens with the rows it still has.
   const std::vector<uint8_t> cutFile(cases[0].bytes.begin(), cases[0].bytes.end() - 20);
-  EXPECT_FALSE(ImgOpenMem(cutFile.data(), cutFile.size(), "JPG"));
-  EXPECT_EQ(ImgGetStatusText(), "JPEG error #43");
+  EXPECT_TRUE(ImgOpenMem(cutFile.data(), cutFile.size(), "JPG")) << ImgGetStatusText();
 }
 
 TEST(JpegImage, StreamsCarryTheBytesFromThePosition) {
