@@ -85,12 +85,12 @@ void TPictureDocument::SetModified(bool on) {
 
 TOpenResult TPictureDocument::Open(const std::string& path, const TOpenOptions& options, const TOpenExtras& extras) {
   const TProbeResult probe = ProbePicture(path, options);
-  if (probe.Code == kProbeMedia) return {TOpenStatus::Media, {}};
-  if (probe.Code < 0) return {TOpenStatus::NotFound, {}};
+  if (probe.Code == kProbeMedia) return {TOpenStatus::Media, {}, {}};
+  if (probe.Code < 0) return {TOpenStatus::NotFound, {}, {}};
   auto picture = std::make_unique<TOpenedPicture>();
   try {
     OpenPicture(path, probe, options, *picture);
-    if (options.Embedded && !picture->EmbeddedFound) return {TOpenStatus::NoEmbedded, {}};
+    if (options.Embedded && !picture->EmbeddedFound) return {TOpenStatus::NoEmbedded, {}, {}};
     TBitmap& b = picture->Bitmap;
     // Aspect modes resample each single-page picture as it arrives.
     if (extras.AspectTarget && picture->PageCount <= 1 && !b.Empty()) {
@@ -100,19 +100,19 @@ TOpenResult TPictureDocument::Open(const std::string& path, const TOpenOptions& 
         ImgHandle source = ImgFromPixels(b.TakeStore());
         ImgHandle resized = source ? ImgCopy(source, target->Width, target->Height, nullptr, kImgCopySmooth)
                                    : ImgHandle();
-        if (!resized) return {TOpenStatus::Failed, ImgGetStatusText()};
+        if (!resized) return {TOpenStatus::Failed, ImgGetStatusText(), {}};
         b.AdoptStore(PixelStore(ImgPixels(resized)));
       }
     }
     // The view gamma follows the user from picture to picture; it is not an edit.
     if (extras.ViewGamma != 100) DoGamma(b, extras.ViewGamma, ToneMaps);
   } catch (const std::exception& e) {
-    return {TOpenStatus::Failed, e.what()};
+    return {TOpenStatus::Failed, e.what(), {}};
   }
   Commit(*picture, path);
   if (options.Embedded) reducedDecode_ = false;
   Notify(dcPicture | dcSource | dcUndo | dcPages);
-  return {TOpenStatus::Opened, {}};
+  return {TOpenStatus::Opened, {}, picture->Damaged ? picture->Warning : std::string()};
 }
 
 void TPictureDocument::Commit(TOpenedPicture& p, const std::string& path) {
@@ -130,12 +130,13 @@ void TPictureDocument::Commit(TOpenedPicture& p, const std::string& path) {
   pcdRightsFile_ = p.PcdRightsFile;
   pictureShown_ = true;
   showingText_ = false;
+  damaged_ = p.Damaged;
   modified_ = false;
   ClearUndo();
 }
 
 TOpenResult TPictureDocument::Reload(const TOpenOptions& options, const TOpenExtras& extras) {
-  if (!source_.IsFile()) return {TOpenStatus::NotFound, {}};
+  if (!source_.IsFile()) return {TOpenStatus::NotFound, {}, {}};
   const std::string path = source_.Path;
   return Open(path, options, extras);
 }
@@ -168,6 +169,7 @@ void TPictureDocument::NewPicture(int32_t width, int32_t height, uint32_t colour
   bitmap_.AdoptStore(fresh.TakeStore());
   previousSource_ = source_;
   source_ = TPictureSource::Untitled();
+  damaged_ = false;
   reducedDecode_ = false;
   reductionFactor_ = 1;
   fileWidth_ = width;
@@ -467,6 +469,7 @@ bool TPictureDocument::PasteImage() {
   }
   previousSource_ = source_;
   source_ = TPictureSource::Untitled();
+  damaged_ = false;
   reducedDecode_ = false;
   reductionFactor_ = 1;
   fileWidth_ = bitmap_.Width();

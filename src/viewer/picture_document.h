@@ -67,6 +67,7 @@ enum class TOpenStatus {
 struct TOpenResult {
   TOpenStatus Status = TOpenStatus::Failed;
   std::string Error;
+  std::string Warning;  // opened, but damaged: what the status bar says
   bool ok() const { return Status == TOpenStatus::Opened; }
 };
 
@@ -105,6 +106,8 @@ class TPictureDocument {
   void SetModified(bool on);
   const std::string& PcdInfo() const { return pcdInfo_; }
   const std::string& PcdRightsFile() const { return pcdRightsFile_; }
+  // Only part of the file could be read (the rest is filled grey).
+  bool Damaged() const { return damaged_; }
   // A text file shown in the text view: the source is the file, the bitmap unchanged.
   bool ShowingText() const { return showingText_; }
 
@@ -239,6 +242,7 @@ class TPictureDocument {
   bool pictureShown_ = false;
   bool modified_ = false;
   bool showingText_ = false;
+  bool damaged_ = false;
   std::string pcdInfo_, pcdRightsFile_;
 
   TBitmap undo_;

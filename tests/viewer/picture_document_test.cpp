@@ -535,3 +535,31 @@ TEST_F(DocumentTest, EveryPageOfAMultiPageTiffIsReachable) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(DocumentTest, ADamagedJpegOpensWithWhatCouldBeReadAndSaysSo) {
+  TBitmap b;
+  FillCoded(b, 256, 256);
+  const fs::path whole = dir / "whole.jpg";
+  SaveJpegFile(b, whole, false, 40, false);
+  std::ifstream in(whole, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const fs::path cut = dir / "cut.jpg";
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const TOpenResult r = doc.Open(cut.string(), {});
+  ASSERT_TRUE(r.ok()) << static_cast<int>(r.Status) << " " << r.Error;
+  EXPECT_EQ(r.Warning, kDamagedPictureText);
+  EXPECT_TRUE(doc.Damaged());
+  EXPECT_EQ(doc.PictureWidth(), 256);
+  // The rows below the cut are grey, those above it decoded.
+  EXPECT_EQ(Bgr(doc.Bitmap(), 0, 255), 0x808080u);
+  EXPECT_NEAR(doc.Bitmap().ScanLine(0)[3 * 200], 200, 8);
+  EXPECT_FALSE(doc.Modified());
+  ASSERT_TRUE(doc.Open(whole.string(), {}).ok());
+  EXPECT_FALSE(doc.Damaged());
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -267,6 +267,8 @@ bool TWebForm::BtnOpenEx(const std::string& path) {
       return false;
   }
   PictureOpened(jpeg, started.elapsed());
+  // A damaged file shows what could be read, and says so.
+  if (!result.Warning.empty()) SetStatusText(QString::fromStdString(result.Warning));
   return true;
 }
 

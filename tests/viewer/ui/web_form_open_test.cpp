@@ -872,3 +872,21 @@ TEST_F(ViewerOpenTest, AGrownViewingAreaGetsASharperDecode) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, ADamagedJpegShowsItsRowsAndTheStatusSaysSo) {
+  SavePicture(dir / "whole.jpg", 400, 300, 90);
+  std::ifstream in(dir / "whole.jpg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(dir / "cut.jpg", std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
+  form->show();
+  Open("cut.jpg");
+  EXPECT_EQ(form->Document().CurrentFile(), P("cut.jpg"));
+  EXPECT_EQ(Panel(0), kDamagedPictureText);
+  EXPECT_TRUE(dialogs.RecordsOf(TDialogKind::MsgBox).empty());
+}
+
+}  // namespace
+}  // namespace kelvra
