@@ -890,3 +890,34 @@ TEST_F(ViewerOpenTest, ADamagedJpegShowsItsRowsAndTheStatusSaysSo) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, MislabelledFilesOpenByTheirContentsFromEveryWayIn) {
+  fs::copy_file(dir / "b.jpg", dir / "jpeg.png");
+  fs::copy_file(dir / "wide.bmp", dir / "bitmap.jpg");
+  std::ofstream(dir / "words.jpg") << "not a picture at all";
+  form->show();
+  // The Open dialog's and the command line's road.
+  ASSERT_TRUE(form->BtnOpenEx(P("jpeg.png")));
+  EXPECT_EQ(form->Document().PictureWidth(), 40);
+  // A drop.
+  form->DropFiles({P("bitmap.jpg")});
+  EXPECT_EQ(form->Document().CurrentFile(), P("bitmap.jpg"));
+  EXPECT_EQ(form->Document().PictureWidth(), 64);
+  // A bookmark.
+  form->Bookmarks.BookmarkList = {P("bitmap.jpg"), P("jpeg.png"), P("words.jpg")};
+  form->Bookmarks.BookmarkIndex = 0;
+  form->btnNextImageClick();
+  EXPECT_EQ(form->Document().CurrentFile(), P("jpeg.png"));
+  EXPECT_TRUE(dialogs.RecordsOf(TDialogKind::MsgBox).empty());
+  // Nothing recognises it: a message, and the picture stays.
+  form->btnNextImageClick();
+  EXPECT_EQ(form->Document().CurrentFile(), P("jpeg.png"));
+  ASSERT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).size(), 1u);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox)[0].text.rfind(P("words.jpg"), 0), 0u);
+}
+
+}  // namespace
+}  // namespace kelvra
