@@ -61,13 +61,12 @@ void TWebForm::mnuUndoClick() {
 
 void TWebForm::mnuCopyMaskClick(bool crop) {
   if (!MarqueeShown) return;
-  // Fit mode is left first, so the selection is taken at whole pixels.
+  // Fit mode is left first, so the selection is taken at whole pixels of the file (the
+  // zoom decodes a reduced JPEG again and carries the selection over).
   if (settings_.FitToWindow) {
-    const TSelection kept = document_.SelectionRect;
     settings_.FitToWindow = false;
     ApplyZoom(ZoomPercent);
     UpdateCheckMarks();
-    document_.SelectionRect = kept;
     ShowSelection();
   }
   const TSelection region = GetAdjustedSelection(MarqueeRect, SelectionView());

@@ -348,8 +348,7 @@ bool TWebForm::DecodeAtFullSize() {
 
 bool TWebForm::RedecodeFor(int32_t areaWidth, int32_t areaHeight) {
   const int32_t shownWidth = std::max(1, document_.PictureWidth());
-  const bool marquee = MarqueeShown;
-  const TSelection marqueeRect = MarqueeRect;
+  const TSelection selection = document_.SelectionRect;
   TOpenOptions options = OpenOptions();
   options.ScaleJpeg = areaWidth > 0;
   options.AreaWidth = areaWidth;
@@ -358,16 +357,17 @@ bool TWebForm::RedecodeFor(int32_t areaWidth, int32_t areaHeight) {
   if (!r.ok()) return false;
   // The same part of the picture stays in view: picture coordinates grow with it.
   const double f = static_cast<double>(document_.PictureWidth()) / shownWidth;
-  const auto grow = [f](int32_t v) { return static_cast<int32_t>(std::lround(v * f)); };
-  TSelection& last = document_.LastSelection;
-  last = {grow(last.Left), grow(last.Top), grow(last.Right), grow(last.Bottom)};
-  TViewRect& region = document_.LastZoomRegion;
-  region = {grow(region.Left), grow(region.Top), grow(region.Width), grow(region.Height)};
-  if (marquee) {
-    MarqueeRect = marqueeRect;
-    document_.SelectionRect = GetAdjustedSelection(marqueeRect, SelectionView());
-    ShowSelection();
-  }
+  const auto grow = [f](TSelection s) {
+    const auto g = [f](int32_t v) { return static_cast<int32_t>(std::lround(v * f)); };
+    return TSelection{g(s.Left), g(s.Top), g(s.Right), g(s.Bottom)};
+  };
+  document_.SelectionRect = grow(selection);
+  document_.LastSelection = grow(document_.LastSelection);
+  const TSelection region = grow({document_.LastZoomRegion.Left, document_.LastZoomRegion.Top,
+                                  document_.LastZoomRegion.Left + document_.LastZoomRegion.Width,
+                                  document_.LastZoomRegion.Top + document_.LastZoomRegion.Height});
+  document_.LastZoomRegion = {region.Left, region.Top, region.Width(), region.Height()};
+  if (MarqueeShown) ShowSelection();
   ShowSizeText();
   return true;
 }

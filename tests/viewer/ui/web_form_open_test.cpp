@@ -921,3 +921,28 @@ TEST_F(ViewerOpenTest, MislabelledFilesOpenByTheirContentsFromEveryWayIn) {
 
 }  // namespace
 }  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+TEST_F(ViewerOpenTest, CropInFitModeCutsTheFileAtFullSize) {
+  SavePicture(dir / "photo.jpg", 1600, 1200, 120);
+  settings.FitToWindow = true;
+  settings.ScaleJPEG = false;
+  form->resize(500, 400);
+  form->show();
+  Open("photo.jpg");
+  const int32_t f = form->Document().ReductionFactor();
+  ASSERT_TRUE(f == 2 || f == 4);
+  // The selection in the reduced picture's pixels: 200,100 400 x 300 of the file.
+  dialogs.QueueResize(SizeAnswer(400 / f, 300 / f, 200 / f, 100 / f));
+  form->mnuRegion1Click();
+  form->Item("mnuCrop")->trigger();
+  EXPECT_FALSE(settings.FitToWindow);
+  EXPECT_EQ(form->Document().PictureWidth(), 400);
+  EXPECT_EQ(form->Document().PictureHeight(), 300);
+  EXPECT_EQ(form->Document().RecordedCommands().back(), "CROP_EX=200,100,400,300");
+}
+
+}  // namespace
+}  // namespace kelvra
