@@ -115,9 +115,27 @@ TOpenResult TPictureDocument::Open(const std::string& path, const TOpenOptions& 
   return {TOpenStatus::Opened, {}, picture->Damaged ? picture->Warning : std::string()};
 }
 
-void TPictureDocument::Commit(TOpenedPicture& p, const std::string& path) {
+void TPictureDocument::SetFileSource(const std::string& path) {
   if (!(source_.IsFile() && source_.Path == path)) previousSource_ = source_;
   source_ = TPictureSource::FromFile(path);
+}
+
+void TPictureDocument::BecomeUntitled() {
+  previousSource_ = source_;
+  source_ = TPictureSource::Untitled();
+  damaged_ = false;
+  reducedDecode_ = false;
+  reductionFactor_ = 1;
+  fileWidth_ = bitmap_.Width();
+  fileHeight_ = bitmap_.Height();
+  pictureShown_ = true;
+  showingText_ = false;
+  ProcessDone();
+  Notify(dcSource);
+}
+
+void TPictureDocument::Commit(TOpenedPicture& p, const std::string& path) {
+  SetFileSource(path);
   bitmap_.AdoptStore(p.Bitmap.TakeStore());
   fileWidth_ = p.FileWidth;
   fileHeight_ = p.FileHeight;
@@ -164,21 +182,9 @@ bool TPictureDocument::ShowPage(int32_t page, const TOpenOptions& options, std::
 }
 
 void TPictureDocument::NewPicture(int32_t width, int32_t height, uint32_t colour) {
-  TBitmap fresh;
-  FillBitmap(fresh, width, height, colour);
-  bitmap_.AdoptStore(fresh.TakeStore());
-  previousSource_ = source_;
-  source_ = TPictureSource::Untitled();
-  damaged_ = false;
-  reducedDecode_ = false;
-  reductionFactor_ = 1;
-  fileWidth_ = width;
-  fileHeight_ = height;
-  pictureShown_ = true;
-  showingText_ = false;
+  FillBitmap(bitmap_, width, height, colour);
   ClearUndo();
-  ProcessDone();
-  Notify(dcSource | dcUndo);
+  BecomeUntitled();
 }
 
 void TPictureDocument::ShowBlank(uint32_t colour) {
@@ -188,8 +194,7 @@ void TPictureDocument::ShowBlank(uint32_t colour) {
 }
 
 void TPictureDocument::ShowText(const std::string& path) {
-  if (!(source_.IsFile() && source_.Path == path)) previousSource_ = source_;
-  source_ = TPictureSource::FromFile(path);
+  SetFileSource(path);
   showingText_ = true;
   modified_ = false;
   ForgetPages();
@@ -408,29 +413,23 @@ bool TPictureDocument::Rotate(int32_t clockwiseHundredths, bool fine) {
   return Apply(MakeCall("Rotate", {a / 100}), "Rotate");
 }
 
-bool TPictureDocument::CopyImage() {
-  if (bitmap_.Empty()) return false;
-  Clipboard().Clear();
-  if (MemoryRunningLow()) return false;
-  if (!Clipboard().SetPicture(PackDib(bitmap_.Store()))) {
-    ShowError(kClipboardFailedText);
-    return false;
-  }
-  return true;
-}
+bool TPictureDocument::CopyImage() { return CopyToClipboard(std::nullopt); }
 
-bool TPictureDocument::CopyRegion(TSelection region) {
+bool TPictureDocument::CopyRegion(TSelection region) { return CopyToClipboard(region); }
+
+bool TPictureDocument::CopyToClipboard(std::optional<TSelection> region) {
   if (bitmap_.Empty()) return false;
   Clipboard().Clear();
   if (MemoryRunningLow()) return false;
-  const TSelection r = ClipToPicture(region, bitmap_.Width(), bitmap_.Height());
   bool ok = false;
-  if (!r.Empty()) {
-    try {
+  try {
+    if (!region) {
+      ok = Clipboard().SetPicture(PackDib(bitmap_.Store()));
+    } else if (const TSelection r = ClipToPicture(*region, bitmap_.Width(), bitmap_.Height()); !r.Empty()) {
       ok = Clipboard().SetPicture(PackDib(kelvra::CopyRegion(bitmap_.Store(), r)));
-    } catch (const std::exception&) {
-      ok = false;
     }
+  } catch (const std::exception&) {
+    ok = false;
   }
   if (!ok) ShowError(kClipboardFailedText);
   return ok;
@@ -467,17 +466,7 @@ bool TPictureDocument::PasteImage() {
     ShowError(e.what());
     return false;
   }
-  previousSource_ = source_;
-  source_ = TPictureSource::Untitled();
-  damaged_ = false;
-  reducedDecode_ = false;
-  reductionFactor_ = 1;
-  fileWidth_ = bitmap_.Width();
-  fileHeight_ = bitmap_.Height();
-  pictureShown_ = true;
-  showingText_ = false;
-  ProcessDone();
-  Notify(dcSource);
+  BecomeUntitled();
   return true;
 }
 

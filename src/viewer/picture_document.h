@@ -226,6 +226,12 @@ class TPictureDocument {
   void Notify(uint32_t changes);
   void ClearUndo();
   void Commit(TOpenedPicture& picture, const std::string& path);
+  // The source becomes the file; the one before it is remembered unless it is the same.
+  void SetFileSource(const std::string& path);
+  // The bitmap now holds a picture without a file (new or pasted).
+  void BecomeUntitled();
+  // The whole picture (no region) or a region of it, with the design's failure text.
+  bool CopyToClipboard(std::optional<TSelection> region);
   bool RunOperation(const TOperationCall& call, const TOperationEnv& env);
   // AutoBackUp; moveIn hands the picture itself to the undo copy (for an operation that
   // builds a new picture from it).

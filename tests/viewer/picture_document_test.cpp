@@ -406,17 +406,17 @@ TEST(Snapping, BelowOneHundredPercentKeepsThePoint) {
   EXPECT_EQ(SnapMarqueePoint({7, 9}, 25, 24), (TViewPoint{7, 9}));
 }
 
-}  // namespace
-}  // namespace kelvra
 
-namespace kelvra {
-namespace {
+// A coded picture of that size written as a JPEG.
+fs::path CodedJpeg(const fs::path& file, int w, int h) {
+  TBitmap b;
+  FillCoded(b, w, h);
+  SaveJpegFile(b, file, false, 40, false);
+  return file;
+}
 
 TEST_F(DocumentTest, AnEditedReducedDecodeIsAPictureOfItsOwnSize) {
-  TBitmap b;
-  FillCoded(b, 800, 600);
-  const fs::path file = dir / "big.jpg";
-  SaveJpegFile(b, file, false, 40, false);
+  const fs::path file = CodedJpeg(dir / "big.jpg", 800, 600);
   TOpenOptions options;
   options.ScaleJpeg = true;
   options.AreaWidth = 200;
@@ -431,11 +431,6 @@ TEST_F(DocumentTest, AnEditedReducedDecodeIsAPictureOfItsOwnSize) {
   EXPECT_EQ(doc.PictureWidth(), shown);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST(OperationTable, EveryRowIsReachableAndWellFormed) {
   std::set<std::string> names, keywords;
@@ -474,11 +469,6 @@ TEST(OperationTable, ArgumentRules) {
   EXPECT_THROW(MakeCall("Sharpen"), std::invalid_argument);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 // Three pages: colour 24-bit (red, green, blue), or 1-bit fax pages (G4) of widths 64, 72, 80.
 test::Bytes ThreePages(bool fax) {
@@ -533,17 +523,9 @@ TEST_F(DocumentTest, EveryPageOfAMultiPageTiffIsReachable) {
   }
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(DocumentTest, ADamagedJpegOpensWithWhatCouldBeReadAndSaysSo) {
-  TBitmap b;
-  FillCoded(b, 256, 256);
-  const fs::path whole = dir / "whole.jpg";
-  SaveJpegFile(b, whole, false, 40, false);
+  const fs::path whole = CodedJpeg(dir / "whole.jpg", 256, 256);
   std::ifstream in(whole, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const fs::path cut = dir / "cut.jpg";

@@ -257,6 +257,8 @@ class TWebForm : public QMainWindow {
   bool PictureMouseEvent(QEvent* event);
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The picture is its file decoded reduced, unedited: a new decode may replace it.
+  bool ShownReducedFromFile() const;
   // A JPEG shown reduced is decoded again at full size (false when it is not).
   bool DecodeAtFullSize();
   // Decodes the current file again, reduced for that area (0 x 0: full size), keeping

@@ -339,16 +339,19 @@ void TWebForm::TrimScrollBox() {
   scrollBox_->SetTrim(f >= 2 ? QMargins(full.width() % f, full.height() % f, 0, 0) : QMargins());
 }
 
+bool TWebForm::ShownReducedFromFile() const {
+  // An edited picture is kept as it is.
+  return document_.ReducedDecode() && !document_.Modified() && document_.Source().IsFile();
+}
+
 bool TWebForm::DecodeAtFullSize() {
-  // Half JPEG mode is the user's choice of fast partial views; an edited picture is kept.
-  if (!document_.ReducedDecode() || settings_.ScaleJPEG || document_.Modified() || !document_.Source().IsFile())
-    return false;
+  // Half JPEG mode is the user's choice of fast partial views.
+  if (!ShownReducedFromFile() || settings_.ScaleJPEG) return false;
   return RedecodeFor(0, 0);
 }
 
 bool TWebForm::RedecodeFor(int32_t areaWidth, int32_t areaHeight) {
   const int32_t shownWidth = std::max(1, document_.PictureWidth());
-  const TSelection selection = document_.SelectionRect;
   TOpenOptions options = OpenOptions();
   options.ScaleJpeg = areaWidth > 0;
   options.AreaWidth = areaWidth;
@@ -357,24 +360,18 @@ bool TWebForm::RedecodeFor(int32_t areaWidth, int32_t areaHeight) {
   if (!r.ok()) return false;
   // The same part of the picture stays in view: picture coordinates grow with it.
   const double f = static_cast<double>(document_.PictureWidth()) / shownWidth;
-  const auto grow = [f](TSelection s) {
-    const auto g = [f](int32_t v) { return static_cast<int32_t>(std::lround(v * f)); };
-    return TSelection{g(s.Left), g(s.Top), g(s.Right), g(s.Bottom)};
-  };
-  document_.SelectionRect = grow(selection);
-  document_.LastSelection = grow(document_.LastSelection);
-  const TSelection region = grow({document_.LastZoomRegion.Left, document_.LastZoomRegion.Top,
-                                  document_.LastZoomRegion.Left + document_.LastZoomRegion.Width,
-                                  document_.LastZoomRegion.Top + document_.LastZoomRegion.Height});
-  document_.LastZoomRegion = {region.Left, region.Top, region.Width(), region.Height()};
+  const auto g = [f](int32_t v) { return static_cast<int32_t>(std::lround(v * f)); };
+  for (TSelection* s : {&document_.SelectionRect, &document_.LastSelection})
+    *s = {g(s->Left), g(s->Top), g(s->Right), g(s->Bottom)};
+  TViewRect& z = document_.LastZoomRegion;
+  z = {g(z.Left), g(z.Top), g(z.Width), g(z.Height)};
   if (MarqueeShown) ShowSelection();
   ShowSizeText();
   return true;
 }
 
 void TWebForm::RefitDecode() {
-  if (!settings_.FitToWindow || !document_.ReducedDecode() || document_.Modified() || !document_.Source().IsFile())
-    return;
+  if (!settings_.FitToWindow || !ShownReducedFromFile()) return;
   const QSize area = scrollBox_->viewport()->size();
   const TOpenOptions o = OpenOptions();
   const TScaleChoice c = ChooseJpegScale(document_.FileWidth(), document_.FileHeight(), area.width(), area.height(),

@@ -434,11 +434,6 @@ TEST_F(ViewerOpenTest, KeyDSendsTheCurrentFileToTheTrash) {
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).size(), before);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 // Presses at from, moves to to and lets go there, as a drag on the picture control.
 void Drag(TWebForm& form, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -660,11 +655,6 @@ TEST_F(ViewerOpenTest, FullScreenWithMenusShowsTheFileInTheMenuBar) {
   EXPECT_EQ(form->Item("mnufname")->text(), ".");
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, NewMakesAnUntitledPictureOfTheChosenSizeAndColour) {
   TResizeResult answer = SizeAnswer(120, 90);
@@ -695,11 +685,6 @@ TEST_F(ViewerOpenTest, NewMakesAnUntitledPictureOfTheChosenSizeAndColour) {
   EXPECT_EQ(form->Sky95()->Bitmap().Width(), 120);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, SelectCropTurnFlipUndoAndCopyFromTheWindow) {
   TMemoryClipboard clipboard;
@@ -758,11 +743,6 @@ TEST_F(ViewerOpenTest, SelectCropTurnFlipUndoAndCopyFromTheWindow) {
   EXPECT_EQ(doc.PictureWidth(), 50);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, ThePagesOfAMultiPageTiffAreReachedFromTheWindow) {
   std::vector<test::TiffPage> pages(3);
@@ -790,11 +770,6 @@ TEST_F(ViewerOpenTest, ThePagesOfAMultiPageTiffAreReachedFromTheWindow) {
   EXPECT_EQ(form->Document().CurrentPage(), 0);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, ArrowKeysStepTheBookmarksAndCtrlWheelZooms) {
   settings.FitToWindow = true;
@@ -819,11 +794,6 @@ TEST_F(ViewerOpenTest, ArrowKeysStepTheBookmarksAndCtrlWheelZooms) {
   EXPECT_EQ(form->Document().CurrentFile(), P("a.jpg"));  // not a step through the bookmarks
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, OneHundredPercentShowsTheFileAtFullSize) {
   SavePicture(dir / "photo.jpg", 1600, 1200, 120);
@@ -870,11 +840,6 @@ TEST_F(ViewerOpenTest, AGrownViewingAreaGetsASharperDecode) {
   EXPECT_FALSE(form->Document().Modified());
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, ADamagedJpegShowsItsRowsAndTheStatusSaysSo) {
   SavePicture(dir / "whole.jpg", 400, 300, 90);
@@ -888,11 +853,6 @@ TEST_F(ViewerOpenTest, ADamagedJpegShowsItsRowsAndTheStatusSaysSo) {
   EXPECT_TRUE(dialogs.RecordsOf(TDialogKind::MsgBox).empty());
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, MislabelledFilesOpenByTheirContentsFromEveryWayIn) {
   fs::copy_file(dir / "b.jpg", dir / "jpeg.png");
@@ -919,11 +879,6 @@ TEST_F(ViewerOpenTest, MislabelledFilesOpenByTheirContentsFromEveryWayIn) {
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox)[0].text.rfind(P("words.jpg"), 0), 0u);
 }
 
-}  // namespace
-}  // namespace kelvra
-
-namespace kelvra {
-namespace {
 
 TEST_F(ViewerOpenTest, CropInFitModeCutsTheFileAtFullSize) {
   SavePicture(dir / "photo.jpg", 1600, 1200, 120);
