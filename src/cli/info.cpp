@@ -23,7 +23,7 @@ int PrintPages(ImgHandle& h, int32_t pages) {
     TImgInfo info;
     uint32_t flags = 0;
     if (!ImgSetPage(h, page) || !ImgGetInfoStruct(h, info, flags)) {
-      std::printf("  page %d: %s\n", page, ImgGetStatusText().c_str());
+      std::fprintf(stderr, "  page %d: %s\n", page, ImgGetStatusText().c_str());
       return 1;
     }
     std::printf("  page %d: width=%d height=%d bits=%d\n", page, info.Width, info.Height, ImgDepth(info));

@@ -51,7 +51,7 @@ TListProbes SystemListProbes() {
 }
 
 bool IsListEligiblePicture(const std::string& path) {
-  return ExtensionInList(UpperExtension(path), kListEligibleExtensions);
+  return IsPictureExtension(UpperExtension(path));
 }
 
 TListDialogModel::TListDialogModel(int mode, const std::vector<std::string>& list, const std::vector<int>* flags,

@@ -14,8 +14,6 @@
 
 namespace kelvra {
 
-inline constexpr char kListEligibleExtensions[] = ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF";
-
 inline constexpr char kListLabelMultiple[] = "Press CTRL key and click to (un)select multiple items.";
 inline constexpr char kListLabelEffect[] = "Click an effect from list, then click Ok.";
 inline constexpr char kListLabelNoneEligible[] = "No bookmarked files were eligible for compression.";
@@ -33,8 +31,7 @@ struct TListProbes {
 // The real file system; the mount table is read once per probe set.
 TListProbes SystemListProbes();
 
-// True when the extension of path, in upper case with its dot, occurs in the eligible list
-// (three letters or more).
+// True when the extension of path names a picture type a reader takes.
 bool IsListEligiblePicture(const std::string& path);
 
 struct TListButtons {

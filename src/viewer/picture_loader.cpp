@@ -26,13 +26,11 @@ struct TPictureDecoder {
 constexpr TPictureDecoder kPictureDecoders[] = {
     {TDecoder::Jpeg, "JPEG"}, {TDecoder::Bmp, "BMP"}, {TDecoder::Tga, "TGA"}, {TDecoder::Png, "PNG"},
     {TDecoder::Pcx, "PCX"},   {TDecoder::Psd, "PSD"}, {TDecoder::Gif, "GIF"}, {TDecoder::Tif, "TIFF"},
-    {TDecoder::Dcx, "DCX"},   {TDecoder::Pcd, "PCD"},
+    {TDecoder::Dcx, "DCX"},   {TDecoder::Pcd, "PCD"}, {TDecoder::Ico, "ICO"},
 };
 
-// The reader behind a picture extension the viewer validates; null for anything else.
-const ImgReader* PictureReader(std::string_view ext) {
-  return ExtensionInList(ext, kPictureTypes) ? FindPictureReader(ext) : nullptr;
-}
+// The reader behind a picture extension; null for anything else.
+const ImgReader* PictureReader(std::string_view ext) { return FindPictureReader(ext); }
 
 ImgReadOptions ReadOptions(const TOpenOptions& o) {
   ImgReadOptions r;
@@ -47,7 +45,8 @@ ImgReadOptions ReadOptions(const TOpenOptions& o) {
   return r;
 }
 
-// Photo CD images are named img....pcd on the disc; nothing else is tried.
+// Photo CD images are named img....pcd on the disc; a copy under another name is
+// still taken when its contents carry the disc image's mark.
 bool IsDiscImageName(const std::string& path) {
   std::string name = fs::path(path).filename().string();
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -93,6 +92,8 @@ bool ExtensionInList(std::string_view ext, std::string_view list) {
   }
   return false;
 }
+
+bool IsPictureExtension(std::string_view ext) { return ext.size() > 1 && ext[0] == '.' && PictureReader(ext); }
 
 bool IsMediaType(std::string_view ext) {
   return ExtensionInList(ext, kMediaTypes) || ExtensionInList(ext, kShortMediaTypes);
@@ -170,11 +171,11 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
   if (named == nullptr) return r;
   InitPictureReaders();
   if (!FileExists(path)) return r;
-  if (decoder == TDecoder::Pcd && !IsDiscImageName(path)) return r;
   // The extension's reader unless it refuses the contents and another recognises them.
   const std::vector<uint8_t> start = FileStart(path);
   const ImgReader* reader = named;
   bool recognised = named->probe && named->probe(start.data(), start.size());
+  if (decoder == TDecoder::Pcd && !recognised && !IsDiscImageName(path)) return r;
   if (!recognised) {
     if (const ImgReader* other = ReaderForContents(start, named)) reader = other, recognised = true;
   }

@@ -16,7 +16,6 @@
 
 namespace kelvra {
 
-inline constexpr const char* kPictureTypes = ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF";
 inline constexpr const char* kMediaTypes =
     ".WAV.MP2.MP3.MPA.MID.AU.SND.WMA.RMI.APE.FLAC.M4A.OGG.AVI.MPG.M1V.MPE.MPEG.MPV.M2V.WMV.ASF.QT.MOV.RM.MKV.MP4";
 inline constexpr const char* kShortMediaTypes = ".AU.RA.RM.QT";
@@ -28,9 +27,12 @@ std::string UpperExtension(std::string_view path);
 // Whether a dotted upper-case extension is one of the list's entries.
 bool ExtensionInList(std::string_view ext, std::string_view list);
 bool IsMediaType(std::string_view ext);
+// Whether a dotted extension (any case) names a picture type some reader takes: the
+// format registry's one extension table, shared by every way a file comes in.
+bool IsPictureExtension(std::string_view ext);
 
 enum class TDecoder {
-  None, Jpeg, Bmp, Tga, Png, Pcx, Psd, Gif, Tif, Dcx, Pcd,
+  None, Jpeg, Bmp, Tga, Png, Pcx, Psd, Gif, Tif, Dcx, Pcd, Ico,
   Media, SlideList, Text, Metafile, Archive, LabScript,
 };
 // Which decoder an extension goes to.

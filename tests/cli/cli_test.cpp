@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -13,31 +12,13 @@
 #include "imaging/tiff/tiff_graphic.h"
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
+#include "cli_run.h"
 #include "support/temp_home.h"
 
 namespace kelvra {
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunCli(const std::string& args) {
-  const auto dir = test::TestHome();
-  const std::string errFile = (dir / "cli-stderr.txt").string();
-  const std::string cmd = std::string(KELVRA_CLI) + " " + args + " 2>" + errFile;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int status = pclose(p);
-  std::ifstream in(errFile);
-  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
-}
+using test::RunCli;
 
 // A BMP file: the 14-byte file header before the picture's packed DIB.
 void WriteBmp(const std::filesystem::path& file, const TDibGraphic& picture) {
@@ -306,12 +287,12 @@ TEST(Cli, ConvertOpensPicturesAsTheViewerDoes) {
   for (size_t i = 0; i < layout.pixels.size(); i += 4) layout.pixels[i] = 0xFF;  // red, all transparent
   layout.background = png_color_16{0, 0xFF, 0xFF, 0xFF, 0};
   WriteFileAtomically(dir / "clear.png", test::MakePng(layout));
-  WriteFileAtomically(dir / "other.tiff", ReadWholeFile(dir / "clear.png"));
+  WriteFileAtomically(dir / "other.xpm", ReadWholeFile(dir / "clear.png"));
 
-  const auto r = RunCli("convert --to bmp " + (dir / "clear.png").string() + " " + (dir / "other.tiff").string());
+  const auto r = RunCli("convert --to bmp " + (dir / "clear.png").string() + " " + (dir / "other.xpm").string());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, (dir / "clear.png").string() + " -> " + (dir / "clear.bmp").string() + "\n");
-  EXPECT_EQ(r.err, (dir / "other.tiff").string() + ": not a picture type (unknown extension)\n");
+  EXPECT_EQ(r.err, (dir / "other.xpm").string() + ": not a picture type (unknown extension)\n");
   TBmpGraphic back;
   back.LoadFromFile(dir / "clear.bmp");
   ASSERT_EQ(back.Width(), 3);

@@ -173,8 +173,12 @@ TEST_F(PictureFormats, PhotoCdOpensAtTheStepOptionWithItsInformation) {
     EXPECT_EQ(p.PcdInfo.rfind("Orientation: Landscape\n\n", 0), 0u) << p.PcdInfo;
     EXPECT_TRUE(p.PcdRightsFile.empty());
   }
-  // The same pack under a name without "img" is not tried.
-  EXPECT_EQ(ProbePicture(Put("holiday.pcd", bytes)).Code, kProbeFailed);
+  // Copied off the disc under another name, the pack is still taken by its mark; a file
+  // without the mark and without the disc's name is not tried.
+  EXPECT_EQ(ProbePicture(Put("holiday.pcd", bytes)).Code, kProbePicture);
+  auto unmarked = bytes;
+  unmarked[0x800] = 'X';
+  EXPECT_EQ(ProbePicture(Put("holiday.pcd", unmarked)).Code, kProbeFailed);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ std::vector<ImgReader> CodecReaders() {
       {"GIF", {"GIF"}, ProbeGif, nullptr, Decode<TGIFGraphic>, GifHeader, LoadStream<TGIFGraphic>},
       {"PSD", {"PSD", "PDD"}, ProbePsd, nullptr, Decode<TPSDGraphic>, PsdHeader, LoadStream<TPSDGraphic>},
       // Icons are measured and decoded through a handle.
-      {"ICO", {"ICO"}, ProbeIco, nullptr, Decode<TIconGraphic>, nullptr, nullptr},
+      {"ICO", {"ICO", "ICON"}, ProbeIco, nullptr, Decode<TIconGraphic>, nullptr, nullptr},
   };
 }
 

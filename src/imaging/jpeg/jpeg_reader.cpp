@@ -105,7 +105,7 @@ ImgLoaded JpegLoad(const std::string& path, const ImgReadOptions& o) {
 ImgReader JpegReader() {
   ImgReader reader;
   reader.name = "JPEG";
-  reader.extensions = {"JPG", "JPEG"};
+  reader.extensions = {"JPG", "JPEG", "JPE", "JFIF", "JFI"};
   reader.probe = [](const uint8_t* data, size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
   };

@@ -50,15 +50,15 @@ struct TFilter {
 };
 constexpr TFilter kOpenFilters[] = {
     {"All validated formats",
-     "*.jp? *.jpeg *.png *.bmp *.dib *.?cx *.pcd *.tif *.tga *.mid *.rmi *.wav *.wm? *.avi *.mkv *.mp? *.m1v *.mpeg "
-     "*.qt *.mov *.aif *.aif? *.rmi *.au *.snd *.ra *.rm *.rtf *.vov *.txt *.wmf *.emf *.psd *.asf *.gif"},
+     "*.jp? *.jpeg *.jfif *.png *.bmp *.dib *.?cx *.pcd *.tif *.tiff *.tga *.ico *.mid *.rmi *.wav *.wm? *.avi "
+     "*.mkv *.mp? *.m1v *.mpeg *.qt *.mov *.aif *.aif? *.rmi *.au *.snd *.ra *.rm *.rtf *.vov *.txt *.wmf *.emf *.psd *.asf *.gif"},
     {"All Windows multimedia",
      "*.rmi *.mid *.wav *.wm? *.ape *.asf *.avi *.m4a *.mp? *.m1v *.mpeg *.qt *.mov *.aif *.aif? *.rmi *.au *.snd "
      "*.ra *.rm *.flac *.ogg"},
     {"VOV (AV List Slideshow)", "*.vov"},
     {"BMP (Windows Bitmaps)", "*.bmp *.dib"},
     {"GIF (Graphics Interchange Format)", "*.gif"},
-    {"JPG (JPEG/JFIF)", "*.jp? *.jpeg"},
+    {"JPG (JPEG/JFIF)", "*.jp? *.jpeg *.jfif"},
     {"PCD (Kodak Photo-CD)", "*.pcd"},
     {"PCX (ZSoft)", "*.pcx"},
     {"PNG (Portable Network Graphics)", "*.png"},
@@ -66,7 +66,7 @@ constexpr TFilter kOpenFilters[] = {
     {"RTF (Rich Text)", "*.rtf"},
     {"Text (ASCII)", "*.txt"},
     {"TGA (Truevision Targa)", "*.tga"},
-    {"TIF (Aldus TIFF)", "*.tif"},
+    {"TIF (Aldus TIFF)", "*.tif *.tiff"},
     {"VideoCD (MPEG-1)", "*.dat *.m1v *.mpg *.mpe *.mpeg"},
     {"WMF (Windows Metafile)", "*.wmf *.emf"},
     {"All files (no validation)", "*"},
