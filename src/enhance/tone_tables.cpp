@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "enhance/hls.h"
+#include "enhance/hls_rows.h"
 #include "enhance/pixel_walk.h"
+#include "enhance/row_map.h"
 #include "platform/numeric.h"
 
 namespace kelvra {
@@ -184,13 +186,10 @@ void SetMidToneLUT(TToneMaps& maps, int32_t a) {
 }
 
 void ColorFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
-  const TToneMap& red = maps.RedMap;
-  const TToneMap& green = maps.GreenMap;
-  const TToneMap& blue = maps.BlueMap;
-  ForEachPixel(bitmap, [&](uint8_t* p) {
-    p[0] = blue[p[0]];
-    p[1] = green[p[1]];
-    p[2] = red[p[2]];
+  const size_t width = static_cast<size_t>(std::max(bitmap.Width(), 0));
+  ForEachRowBand(bitmap, [&](int32_t first, int32_t count) {
+    for (int32_t y = first; y < first + count; ++y)
+      MapRowBgr(bitmap.ScanLine(y), width, maps.BlueMap.data(), maps.GreenMap.data(), maps.RedMap.data());
   });
 }
 
@@ -204,23 +203,28 @@ void NegColorFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
   ColorFilterBitmap(bitmap, negative);
 }
 
-void LuminanceFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
-  const TToneMap& curve = maps.GreenMap;
-  ForEachPixel(bitmap, [&](uint8_t* p) {
-    int32_t h, l, s;
-    RGBToHLS(p[2], p[1], p[0], h, l, s);
-    StoreHLS(p, h, curve[HlsToIndex(l)] * 3600 / 255, s);
+namespace {
+
+// An HLS pass in bands, one table of new values for the part it changes.
+void RecolourBitmapHls(TBitmap& bitmap, THlsPart part, const std::array<int32_t, 256>& table) {
+  const size_t width = static_cast<size_t>(std::max(bitmap.Width(), 0));
+  ForEachRowBand(bitmap, [&](int32_t first, int32_t count) {
+    for (int32_t y = first; y < first + count; ++y) RecolourRowHls(bitmap.ScanLine(y), width, part, table);
   });
 }
 
+}  // namespace
+
+void LuminanceFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
+  std::array<int32_t, 256> lightness{};
+  for (size_t i = 0; i < 256; ++i) lightness[i] = maps.GreenMap[i] * 3600 / 255;
+  RecolourBitmapHls(bitmap, THlsPart::Lightness, lightness);
+}
+
 void SaturationFilterBitmap(TBitmap& bitmap, const TToneMaps& maps) {
-  const TToneMap& first = maps.GreenMap;
-  const TToneMap& second = maps.BlueMap;
-  ForEachPixel(bitmap, [&](uint8_t* p) {
-    int32_t h, l, s;
-    RGBToHLS(p[2], p[1], p[0], h, l, s);
-    StoreHLS(p, h, l, second[first[HlsToIndex(s)]] * 3600 / 255);
-  });
+  std::array<int32_t, 256> saturation{};
+  for (size_t i = 0; i < 256; ++i) saturation[i] = maps.BlueMap[maps.GreenMap[i]] * 3600 / 255;
+  RecolourBitmapHls(bitmap, THlsPart::Saturation, saturation);
 }
 
 bool DoGamma(TBitmap& bitmap, int32_t viewGamma, TToneMaps& maps) {
