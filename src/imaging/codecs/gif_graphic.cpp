@@ -190,7 +190,7 @@ void TGIFGraphic::Load(TStream& stream) {
   }
   if (frame.width == 0 || frame.height == 0) return;
 
-  // Rows of an image in order that fall below the screen need not be decoded.
+  // The rows of a non-interlaced image that fall below the screen are not decoded.
   const bool interlaced = Info().Interlaced != 0;
   const int32_t rows = interlaced ? frame.height : std::clamp(height - frame.top, 0, frame.height);
   const auto w = static_cast<size_t>(frame.width);
