@@ -1,6 +1,7 @@
 #include "imaging/codecs/icon_graphic.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0
 
 [[noreturn]] void Invalid(std::string_view text) { throw EInvalidGraphic(std::string(text)); }
 
+std::atomic<TIconPngDecoder> pngDecoder{nullptr};
+
 bool MaskBit(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
 // Index of pixel x in a row of 1, 4 or 8 bits.
@@ -32,7 +35,29 @@ uint32_t IndexAt(const uint8_t* row, int32_t x, int bits) {
 
 }  // namespace
 
+void SetIconPngDecoder(TIconPngDecoder decoder) { pngDecoder.store(decoder); }
+
 void TIconGraphic::ReadImage(TStream& stream, int index) {
+  try {
+    ReadEntry(stream, index);
+  } catch (const EStreamError& e) {
+    throw EStreamError(std::string(e.what()) + "\nThe icon ends before the image its directory points at");
+  }
+}
+
+void TIconGraphic::ReadPngEntry(TStream& stream, uint32_t size) {
+  const TIconPngDecoder decode = pngDecoder.load();
+  if (!decode) Invalid(kPngIconsUnsupported);
+  // Some writers give a size past the end; the PNG's own end chunk tells where it stops.
+  const uint64_t bytes = std::min<uint64_t>(size, BytesLeft(stream));
+  std::vector<uint8_t> png(static_cast<size_t>(bytes));
+  stream.ReadExact(png.data(), png.size());
+  PixelStore store = decode(png);
+  if (store.BitsPerPixel != 24) Invalid(kInvalidImageFormat);
+  AdoptStore(std::move(store), dfTrueColor);
+}
+
+void TIconGraphic::ReadEntry(TStream& stream, int index) {
   const uint64_t start = stream.Position();
   uint8_t dir[kDirectorySize];
   stream.ReadExact(dir, sizeof dir);
@@ -46,7 +71,11 @@ void TIconGraphic::ReadImage(TStream& stream, int index) {
 
   uint8_t header[kBitmapInfoHeaderSize];
   stream.ReadExact(header, 8);
-  if (std::memcmp(header, kPngSignature, 8) == 0) Invalid(kPngIconsUnsupported);
+  if (std::memcmp(header, kPngSignature, 8) == 0) {
+    stream.Seek(-8, TSeekOrigin::soCurrent);
+    ReadPngEntry(stream, GetLE32(entry + 8));
+    return;
+  }
   stream.ReadExact(header + 8, sizeof header - 8);
   const uint32_t headerSize = GetLE32(header);
   const auto width = static_cast<int32_t>(GetLE32(header + 4));

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "imaging/codecs/codec_registry.h"
+#include "imaging/codecs/icon_graphic.h"
 #include "imaging/dcx/dcx_reader.h"
 #include "imaging/jpeg/core_encode.h"
 #include "imaging/jpeg/jpeg_reader.h"
@@ -50,6 +51,8 @@ constexpr char kBmp[] = "BMP", kPcx[] = "PCX", kTga[] = "TGA";
 
 const std::vector<ImgReader>& PictureReaders() {
   static const std::vector<ImgReader> readers = [] {
+    // Icons made by current tools hold PNG images; the codecs cannot reach libpng.
+    SetIconPngDecoder(DecodeIconPng);
     std::vector<ImgReader> all = CodecReaders();
     for (ImgReader r : {JpegReader(), PngReader(), TiffReader(), PcdReader(), DcxReader()}) all.push_back(std::move(r));
     return all;

@@ -34,10 +34,12 @@ constexpr int kMaxScans = 1000;
 struct TErrorMgr {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  char text[JMSG_LENGTH_MAX];  // the library's words for the last error
 };
 
 extern "C" void JpegErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<TErrorMgr*>(cinfo->err);
+  err->pub.format_message(cinfo, err->text);
   std::longjmp(err->jump, 1);
 }
 
@@ -65,6 +67,13 @@ void Check(int code) {
   if (code == 0) return;
   SetLastJpegError(code);
   throw EJpegError(code);
+}
+
+// As Check, with the library's text for the error as the reason.
+void CheckDecode(const TErrorMgr& err, int code) {
+  if (code == 0) return;
+  SetLastJpegError(code);
+  throw EJpegError(code, err.text);
 }
 
 // A source over bytes in memory. Running out of data inside the header is the error
@@ -142,7 +151,7 @@ class TDecompressor {
   void ReadHeader() {
     int result = JPEG_SUSPENDED;
     const int code = Guarded(err_, [&] { result = jpeg_read_header(&cinfo_, TRUE); });
-    if (code != 0 || result != JPEG_HEADER_OK) Check(kJpegErrNoHeader);
+    if (code != 0 || result != JPEG_HEADER_OK) CheckDecode(err_, kJpegErrNoHeader);
     source_.allowEnd = true;
   }
 
@@ -270,7 +279,7 @@ bool ReadPass(TDecompressor& d, TBitmap& bitmap, const TJpegProgress& progress) 
       rows[i] = cmyk ? inks.data() + static_cast<size_t>(i) * c.output_width * 4
                      : bitmap.ScanLine(static_cast<int32_t>(first + i));
     JDIMENSION got = 0;
-    Check(Guarded(d.Err(), [&] { got = jpeg_read_scanlines(&c, rows, want); }));
+    CheckDecode(d.Err(), Guarded(d.Err(), [&] { got = jpeg_read_scanlines(&c, rows, want); }));
     if (got == 0) Check(JERR_INPUT_EOF);
     if (cmyk)
       for (JDIMENSION i = 0; i < got; ++i)
@@ -321,7 +330,9 @@ void FillGrey(TBitmap& bitmap, int32_t first) {
 
 }  // namespace
 
-EJpegError::EJpegError(int code) : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
+EJpegError::EJpegError(int code, const std::string& reason)
+    : std::runtime_error("JPEG error #" + std::to_string(code) + (reason.empty() ? "" : "\n" + reason)),
+      code_(code) {}
 
 int LastJpegError() { return g_lastJpegError.load(); }
 void SetLastJpegError(int code) { g_lastJpegError.store(code); }
@@ -337,7 +348,7 @@ void JpegOutputSize(std::span<const uint8_t> bytes, const TJpegDecodeOptions& op
   TDecompressor d(bytes);
   d.ReadHeader();
   ApplyOptions(d, options);
-  Check(Guarded(d.Err(), [&] { jpeg_calc_output_dimensions(&d.Info()); }));
+  CheckDecode(d.Err(), Guarded(d.Err(), [&] { jpeg_calc_output_dimensions(&d.Info()); }));
   width = static_cast<int32_t>(d.Info().output_width);
   height = static_cast<int32_t>(d.Info().output_height);
 }
@@ -349,23 +360,23 @@ bool DecodeWith(TDecompressor& d, const TJpegDecodeOptions& options, TBitmap& bi
   d.ReadHeader();
   ApplyOptions(d, options);
   jpeg_decompress_struct& c = d.Info();
-  Check(Guarded(d.Err(), [&] { jpeg_calc_output_dimensions(&c); }));
+  CheckDecode(d.Err(), Guarded(d.Err(), [&] { jpeg_calc_output_dimensions(&c); }));
   const bool grey = c.out_color_space == JCS_GRAYSCALE || (c.out_color_space == JCS_CMYK && options.Grayscale);
   const bool paletted = grey || c.quantize_colors;
   PrepareBitmap(bitmap, static_cast<int32_t>(c.output_width), static_cast<int32_t>(c.output_height),
                 paletted ? 8 : 24, grey);
 
-  Check(Guarded(d.Err(), [&] { jpeg_start_decompress(&c); }));
+  CheckDecode(d.Err(), Guarded(d.Err(), [&] { jpeg_start_decompress(&c); }));
   const bool multiScan = jpeg_has_multiple_scans(&c) != 0;
   bool complete = true;
   if (c.buffered_image) {
     bool finalPass = false;
     while (!finalPass && complete) {
       finalPass = jpeg_input_complete(&c) != 0;
-      Check(Guarded(d.Err(), [&] { jpeg_start_output(&c, c.input_scan_number); }));
+      CheckDecode(d.Err(), Guarded(d.Err(), [&] { jpeg_start_output(&c, c.input_scan_number); }));
       TakeColormap(c, bitmap);
       complete = ReadPass(d, bitmap, progress);
-      if (complete) Check(Guarded(d.Err(), [&] { jpeg_finish_output(&c); }));
+      if (complete) CheckDecode(d.Err(), Guarded(d.Err(), [&] { jpeg_finish_output(&c); }));
     }
   } else {
     TakeColormap(c, bitmap);

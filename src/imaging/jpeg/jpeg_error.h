@@ -1,8 +1,10 @@
 // Failures of JPEG coding: every libjpeg fatal error becomes EJpegError carrying the
-// library's message code, with the text "JPEG error #<code>".
+// library's message code, with the text "JPEG error #<code>" and, when decoding, what is
+// wrong with the file on the next line.
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace kelvra {
 
@@ -14,7 +16,7 @@ inline constexpr int kJpegErrNoQuantTable = 52;
 
 class EJpegError : public std::runtime_error {
  public:
-  explicit EJpegError(int code);
+  explicit EJpegError(int code, const std::string& reason = {});
   int Code() const { return code_; }
 
  private:

@@ -58,7 +58,7 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
   } catch (...) {
     got = 0;
   }
-  if (got != length) png_error(png, "Read Error");
+  if (got != length) png_error(png, kPngCutShort.data());
 }
 
 void WriteData(png_structp png, png_bytep data, size_t length) {
@@ -114,6 +114,9 @@ bool SetTransforms(PngJob& job, const PngInfo& in, bool trueColor, const png_col
   if (setjmp(png_jmpbuf(job.png))) return false;
   if (in.bitDepth == 16) png_set_strip_16(job.png);
   if (trueColor) png_set_bgr(job.png);
+  // Partly transparent pixels are blended in the stored values, as for files without a
+  // gAMA chunk; otherwise libpng blends in linear light and a gamma-1.8 file differs.
+  png_set_gamma(job.png, 1.0, 1.0);
   png_set_background(job.png, &background,
                      fileBackground ? PNG_BACKGROUND_GAMMA_FILE : PNG_BACKGROUND_GAMMA_SCREEN, fileBackground ? 1 : 0,
                      1.0);
@@ -176,9 +179,10 @@ TDibFormat FormatOf(int bitDepth, int colorType) {
 
 // The background to flatten onto: the file's own chunk, which libpng expands to the
 // rows' form, or a Windows colour at the depth libpng composes at: the file's own for
-// low-depth grey, 8 bits for the others (16-bit files are composed as stripped).
+// low-depth grey, 8 bits for the others (palette entries are 8-bit whatever the index
+// depth; 16-bit files are composed as stripped).
 png_color_16 BackgroundFor(const PngInfo& in, bool useFile, uint32_t colorRef) {
-  const int depth = in.bitDepth < 8 ? in.bitDepth : 8;
+  const int depth = in.bitDepth < 8 && in.colorType != PNG_COLOR_TYPE_PALETTE ? in.bitDepth : 8;
   const int maxValue = (1 << depth) - 1;
   png_color_16 b{};
   if (useFile) {
@@ -205,12 +209,20 @@ int ZlibLevel(int compressionLevel) {
   return kLevels[Clamp(compressionLevel, 0, 2)];
 }
 
-// A 1-bit picture is written as grey: black at 0. A palette with the light entry first
-// has its bits inverted so the file still shows what the picture shows.
+// A black-and-white 1-bit picture is written as grey: black at 0. A palette with the
+// light entry first has its bits inverted so the file still shows what the picture shows.
 bool LightFirst(const TPaletteRecord& palette) {
   if (palette.Count < 2) return false;
   const auto level = [](const TRGBQuad& q) { return 30 * q.Red + 60 * q.Green + 10 * q.Blue; };
   return level(palette.Entries[0]) > level(palette.Entries[1]);
+}
+
+// Two colours other than black and white (yellow and blue, say) need a palette file.
+bool ColouredPair(const TPaletteRecord& palette) {
+  const auto grey = [](const TRGBQuad& q, uint8_t v) { return q.Red == v && q.Green == v && q.Blue == v; };
+  for (int i = 0; i < std::min<int>(palette.Count, 2); ++i)
+    if (!grey(palette.Entries[i], 0) && !grey(palette.Entries[i], 255)) return true;
+  return false;
 }
 
 struct WriteSettings {
@@ -344,12 +356,13 @@ void TPngGraphic::SaveToStream(TStream& stream) {
   if (!IsValidDibFormat(format)) throw ECorvaneError(std::string(kInvalidImageFormat));
   WriteSettings s;
   s.bitDepth = format == dfTrueColor ? 8 : DibFormatBits(format);
-  s.colorType = format == dfColor16 || format == dfColor256 ? PNG_COLOR_TYPE_PALETTE
+  const bool colouredMono = format == dfBlackWhite && ColouredPair(Palette());
+  s.colorType = format == dfColor16 || format == dfColor256 || colouredMono ? PNG_COLOR_TYPE_PALETTE
                 : format == dfTrueColor                    ? PNG_COLOR_TYPE_RGB
                                                            : PNG_COLOR_TYPE_GRAY;
   s.interlaced = Interlaced;
   s.bgr = format == dfTrueColor;
-  s.invertMono = format == dfBlackWhite && LightFirst(Palette());
+  s.invertMono = format == dfBlackWhite && !colouredMono && LightFirst(Palette());
   s.zlibLevel = ZlibLevel(CompressionLevel);
   s.gamma = Gamma;
   s.xPpm = static_cast<png_uint_32>(DpiToPelsPerMeter(XDensity()));

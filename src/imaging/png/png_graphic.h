@@ -25,6 +25,7 @@ inline constexpr std::string_view kPngInvalidColorType = "Invalid color type for
 inline constexpr std::string_view kPngInvalidBitDepth = "Invalid bit depth";
 inline constexpr std::string_view kPngInvalidInterlace = "Interlace type not valid";
 inline constexpr std::string_view kPngGetPlteFailed = "png_get_PLTE failed";
+inline constexpr std::string_view kPngCutShort = "The PNG file is cut short: it ends before its last chunk";
 
 // What LoadPngFile read from the file's header. Bits is the bit depth, times 3 for
 // RGB and RGB with alpha.
@@ -46,7 +47,8 @@ class TPngGraphic : public TDibGraphic {
   // flattened onto the file's background, or onto BackgroundColor when the file has
   // none or IgnoreFileBackground is set.
   void ReadImage(TStream& stream, int index) override;
-  // Writes the picture as PNG with a gAMA and a pHYs chunk.
+  // Writes the picture as PNG with a gAMA and a pHYs chunk. A 1-bit picture is grey
+  // unless its two colours are other than black and white, then a palette file.
   void SaveToStream(TStream& stream) override;
   // Loads the file whole, fills Header() and, unless headerOnly, decodes it.
   void LoadPngFile(const std::filesystem::path& file, bool headerOnly);

@@ -56,6 +56,17 @@ ImgReader PngReader() {
 
 void RegisterPngReader() { ImgRegisterReader(PngReader()); }
 
+PixelStore DecodeIconPng(std::span<const uint8_t> bytes) {
+  TPngGraphic png;
+  png.BackgroundColor = 0;
+  png.IgnoreFileBackground = true;
+  TMemoryStream in = TMemoryStream::View(bytes);
+  png.LoadFromStream(in);
+  TBitmap rows;
+  png.AssignTo(rows);
+  return rows.TakeStore();
+}
+
 void SavePngFile(const std::filesystem::path& path, const TDibGraphic& picture, bool interlaced) {
   TPngGraphic png;
   png.Assign(&picture);

@@ -1,7 +1,9 @@
 // The PNG reader of imglib, and the one call front ends save a PNG file with.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "imaging/bitmap.h"
 #include "imaging/dib_graphic.h"
@@ -14,6 +16,10 @@ namespace kelvra {
 ImgReader PngReader();
 // Registers (or re-registers) it; call after ImgInit.
 void RegisterPngReader();
+
+// A PNG held in an icon as 24-bit rows, transparency blended onto black as icons show
+// it; the icon reader's PNG decoder. Raises EPNGError.
+PixelStore DecodeIconPng(std::span<const uint8_t> bytes);
 
 // Encodes in memory, writes beside path and renames over it. Raises EPNGError, or
 // EFileWriteError when the file cannot be written.

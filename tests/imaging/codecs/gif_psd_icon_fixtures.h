@@ -135,8 +135,9 @@ struct GifFile {
   uint16_t screenWidth = 0, screenHeight = 0;
   int globalSize = -1;  // size field of the global table; -1 for none
   ByteVec extensions;   // written between the global table and the image
+  uint8_t background = 0;  // background colour index of the screen descriptor
   bool hasImage = true;
-  uint16_t width = 0, height = 0;
+  uint16_t left = 0, top = 0, width = 0, height = 0;
   bool interlaced = false;
   int localSize = -1;  // size field of a local table (entries (i, i, i)); -1 for none
   int minCodeSize = 8;
@@ -147,15 +148,15 @@ struct GifFile {
     PutLE16(v, screenWidth);
     PutLE16(v, screenHeight);
     v.push_back(static_cast<uint8_t>(globalSize >= 0 ? 0x80 | globalSize : 0));
-    v.push_back(0);
+    v.push_back(background);
     v.push_back(0);
     if (globalSize >= 0)
       for (const auto& c : GifTable(globalSize)) v.insert(v.end(), {c.r, c.g, c.b});
     v.insert(v.end(), extensions.begin(), extensions.end());
     if (hasImage) {
       v.push_back(0x2C);
-      PutLE16(v, 0);
-      PutLE16(v, 0);
+      PutLE16(v, left);
+      PutLE16(v, top);
       PutLE16(v, width);
       PutLE16(v, height);
       v.push_back(static_cast<uint8_t>((interlaced ? 0x40 : 0) | (localSize >= 0 ? 0x80 | localSize : 0)));

@@ -201,20 +201,81 @@ TEST(GifReader, InterlacedRowsComeInFourPasses) {
   for (int y = 0; y < 10; ++y) EXPECT_EQ(gif->ScanLine(y)[2], decodedRowOf[y]) << "row " << y;
 }
 
+// An image side of 0 takes the screen's; the picture is the screen either way.
 TEST(GifReader, ZeroImageSidesTakeTheScreens) {
   const struct {
     uint16_t w, h, screenW, screenH;
-    int wantW, wantH;
+    int imageW, imageH;
   } cases[] = {{0, 3, 5, 9, 5, 3}, {4, 0, 5, 9, 4, 9}, {0, 0, 5, 2, 5, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    const ByteVec px = Pattern(c.wantW, c.wantH, 2);
-    GifFile f = ImageOf(px, c.wantW, c.wantH, 1, 2);
+    const ByteVec px = Pattern(c.imageW, c.imageH, 2);
+    GifFile f = ImageOf(px, c.imageW, c.imageH, 1, 2);
     f.width = c.w, f.height = c.h, f.screenWidth = c.screenW, f.screenHeight = c.screenH;
     const auto gif = LoadGif(f.Build());
-    EXPECT_EQ(gif->Info().Width, static_cast<uint32_t>(c.wantW));
+    EXPECT_EQ(gif->Info().Width, c.screenW);
+    EXPECT_EQ(gif->Info().Height, c.screenH);
+    ASSERT_EQ(gif->Width(), c.screenW);
+    ASSERT_EQ(gif->Height(), c.screenH);
+    for (int y = 0; y < c.imageH; ++y)
+      for (int x = 0; x < c.imageW; ++x)
+        ASSERT_EQ(gif->ScanLine(y)[x], px[static_cast<size_t>(y * c.imageW + x)]) << "at " << x << "," << y;
+  }
+}
+
+// The picture is the logical screen: the first image drawn at its place and clipped to
+// the screen, every other pixel in the screen's background colour.
+TEST(GifReader, TheFirstImageLiesOnTheLogicalScreen) {
+  using Rgb = test::GifRgb;
+  const struct {
+    const char* name;
+    uint16_t screenW, screenH, left, top, w, h;
+    int globalSize, localSize;
+    uint8_t background;
+    bool interlaced;
+    int wantW, wantH;
+    Rgb uncovered;
+  } cases[] = {
+      {"off-centre in a larger screen", 12, 9, 4, 3, 5, 4, 2, -1, 6, false, 12, 9, {6, 249, 18}},
+      {"past the right and bottom edges", 7, 6, 3, 2, 6, 5, 2, -1, 1, false, 7, 6, {1, 254, 3}},
+      {"larger than the screen", 4, 3, 0, 0, 9, 7, 2, -1, 0, false, 4, 3, {0, 255, 0}},
+      {"interlaced, cut at the bottom", 6, 5, 0, 1, 6, 10, 3, -1, 9, true, 6, 5, {9, 246, 27}},
+      {"wholly outside the screen", 4, 4, 10, 10, 2, 2, 1, -1, 3, false, 4, 4, {3, 252, 9}},
+      {"a local table gains the background colour", 6, 4, 1, 1, 3, 2, 1, 1, 2, false, 6, 4, {2, 253, 6}},
+      {"no global table: black", 6, 4, 1, 1, 3, 2, -1, 1, 5, false, 6, 4, {0, 0, 0}},
+      {"a screen of 0 x 0 reaches the image's far edge", 0, 0, 2, 1, 3, 2, 1, -1, 1, false, 5, 3, {1, 254, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ByteVec px = Pattern(c.w, c.h, 2);
+    // The encoder stores an interlaced image's rows in pass order.
+    ByteVec stored;
+    const int passStart[] = {0, 4, 2, 1}, passStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (c.interlaced ? 4 : 1); ++pass)
+      for (int row = c.interlaced ? passStart[pass] : 0; row < c.h; row += c.interlaced ? passStep[pass] : 1)
+        stored.insert(stored.end(), px.begin() + row * c.w, px.begin() + (row + 1) * c.w);
+    GifFile f = ImageOf(stored, c.w, c.h, c.globalSize, 2);
+    f.screenWidth = c.screenW, f.screenHeight = c.screenH;
+    f.left = c.left, f.top = c.top;
+    f.localSize = c.localSize;
+    f.background = c.background;
+    f.interlaced = c.interlaced;
+    const ByteVec bytes = f.Build();
+    EXPECT_EQ(LoadGif(bytes, true)->Info().Width, static_cast<uint32_t>(c.wantW));
+    const auto gif = LoadGif(bytes);
+    ASSERT_EQ(gif->Width(), c.wantW);
+    ASSERT_EQ(gif->Height(), c.wantH);
     EXPECT_EQ(gif->Info().Height, static_cast<uint32_t>(c.wantH));
-    ExpectIndices(*gif, px, c.wantW, c.wantH);
+    const std::vector<Rgb> table = c.localSize >= 0 ? std::vector<Rgb>{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}
+                                                    : test::GifTable(c.globalSize);
+    for (int y = 0; y < c.wantH; ++y)
+      for (int x = 0; x < c.wantW; ++x) {
+        const int fx = x - c.left, fy = y - c.top;
+        const bool covered = fx >= 0 && fy >= 0 && fx < c.w && fy < c.h;
+        const Rgb want = covered ? table[px[static_cast<size_t>(fy * c.w + fx)]] : c.uncovered;
+        const TRGBQuad got = gif->Palette().at(gif->ScanLine(y)[x]);
+        ASSERT_EQ(got, (TRGBQuad{want.b, want.g, want.r, 0})) << "at " << x << "," << y;
+      }
   }
 }
 
@@ -305,7 +366,7 @@ TEST(GifReader, ErrorTexts) {
       {"cut in the screen descriptor", cut(10), "Invalid image format"},
       {"cut in the colour table", cut(40), "Invalid image format"},
       {"cut in the image descriptor", cut(13 + 48 + 5), "Invalid image format"},
-      {"cut in the image data", cut(good.size() - 4), "Stream read error"},
+      {"cut in the image data", cut(good.size() - 4), "Stream read error\nThe GIF file ends before its first picture does"},
       {"minimum code size 12", bigCodes.Build(), "Invalid image format"},
   };
   for (const auto& c : cases) {
@@ -314,9 +375,13 @@ TEST(GifReader, ErrorTexts) {
   }
   EXPECT_THROW(LoadGif(badSignature), EInvalidGraphic);
   EXPECT_THROW(LoadGif(cut(good.size() - 4)), EStreamError);
-  // 65535 x 40000 would need more than 2 GiB: refused before anything is allocated.
+  // 65535 x 40000 would need more than 2 GiB: refused before anything is allocated,
+  // as a screen and as an interlaced image on a small screen (all its rows are decoded).
   GifFile huge = ImageOf(Pattern(5, 5, 4), 5, 5, 3, 4);
-  huge.width = 65535, huge.height = 40000;
+  huge.screenWidth = huge.width = 65535, huge.screenHeight = huge.height = 40000;
+  EXPECT_THROW(LoadGif(huge.Build()), EPictureTooLarge);
+  huge.screenWidth = huge.screenHeight = 5;
+  huge.interlaced = true;
   EXPECT_THROW(LoadGif(huge.Build()), EPictureTooLarge);
 }
 

@@ -109,6 +109,7 @@ TEST(IconReader, ErrorTexts) {
   IconImage rle = Image(5, 4, 8, 256);
   rle.compression = 1;
   const ByteVec png = with(22, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+  const std::string kCut = "Stream read error\nThe icon ends before the image its directory points at";
   // The directory is 6 bytes, the entry 16, then the 40-byte header.
   const struct {
     const char* name;
@@ -121,12 +122,12 @@ TEST(IconReader, ErrorTexts) {
       {"header size 12", with(22, {12}), "Invalid image format"},
       {"width 0", with(26, {0}), "Invalid image format"},
       {"height 1 (no rows)", with(30, {1}), "Invalid image format"},
-      {"PNG inside", png, "Icons holding PNG images are not supported"},
+      {"PNG inside, no PNG decoder installed", png, "Icons holding PNG images are not supported"},
       {"compressed", test::BuildIcon({rle}), "Unsupported compression"},
       {"16 bits", test::BuildIcon({Image(5, 4, 16, 0)}), "Unsupported bit count"},
-      {"cut in the pixels", ByteVec(good.begin(), good.end() - 1), "Stream read error"},
-      {"cut in the directory", ByteVec(good.begin(), good.begin() + 12), "Stream read error"},
-      {"image offset beyond the end", with(18, {0, 0, 1, 0}), "Stream read error"},
+      {"cut in the pixels", ByteVec(good.begin(), good.end() - 1), kCut},
+      {"cut in the directory", ByteVec(good.begin(), good.begin() + 12), kCut},
+      {"image offset beyond the end", with(18, {0, 0, 1, 0}), kCut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

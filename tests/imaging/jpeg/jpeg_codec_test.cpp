@@ -387,7 +387,8 @@ TEST(JpegEncode, PalettePicturesAreEncodedAsColour) {
   EXPECT_LE(MaxDifference(source, out), 6);
 }
 
-// Hostile data: each case is an error with the listed code, never a crash.
+// Hostile data: each case is an error with the listed code and libjpeg's words for
+// what is wrong on the next line, never a crash.
 TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
   const std::vector<uint8_t> good = EncodedGradient(64, 64);
   auto cut = [](const std::vector<uint8_t>& b, size_t n) { return std::vector<uint8_t>(b.begin(), b.begin() + n); };
@@ -403,13 +404,15 @@ TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
     const char* name;
     std::vector<uint8_t> bytes;
     int code;
+    std::string reason;
   } cases[] = {
-      {"empty", {}, kJpegErrNoHeader},
-      {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, kJpegErrNoHeader},
-      {"SOI only", {0xFF, 0xD8}, kJpegErrNoHeader},
-      {"cut in the header", cut(good, 100), kJpegErrNoHeader},
-      {"zero height", badSof, kJpegErrNoHeader},
-      {"cut before the scan", cut(good, ScanStart(good) - 1), kJpegErrNoHeader},
+      {"empty", {}, kJpegErrNoHeader, "Premature end of input file"},
+      {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, kJpegErrNoHeader, "Not a JPEG file: starts with 0x42 0x4d"},
+      {"SOI only", {0xFF, 0xD8}, kJpegErrNoHeader, "Premature end of input file"},
+      {"cut in the header", cut(good, 100), kJpegErrNoHeader, "Premature end of input file"},
+      {"zero height", badSof, kJpegErrNoHeader, "Empty JPEG image (DNL not supported)"},
+      {"cut before the scan", cut(good, ScanStart(good) - 1), kJpegErrNoHeader, "Premature end of input file"},
+      {"no image", {0xFF, 0xD8, 0xFF, 0xD9}, kJpegErrNoHeader, "JPEG datastream contains no image"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,7 +424,7 @@ TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
       FAIL() << "no error";
     } catch (const EJpegError& e) {
       EXPECT_EQ(e.Code(), c.code);
-      EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(c.code));
+      EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(c.code) + "\n" + c.reason);
       EXPECT_EQ(LastJpegError(), c.code);
     }
   }
@@ -489,6 +492,36 @@ TEST(JpegDecode, CutFilesKeepTheirRowsAndFillTheRestGrey) {
     const int32_t bytes = part.Width() * (part.PixelFormat() == pf8bit ? 1 : 3);
     for (int32_t y = partReport.GoodRows; y < part.Height(); ++y)
       for (int32_t i = 0; i < bytes; ++i) ASSERT_EQ(part.ScanLine(y)[i], 128) << y << "," << i;
+  }
+}
+
+// Cameras and phones put more after the picture's end marker: a second image (a gain
+// map or a preview listed in an MPF segment) or data of their own. The first picture
+// is the file's, whole and not damaged.
+TEST(JpegDecode, DataAfterTheEndMarkerIsIgnored) {
+  TJpegEncodeOptions progressive;
+  progressive.Progressive = true;
+  const std::vector<uint8_t> second = EncodedGradient(16, 8);
+  const std::vector<uint8_t> junk = {0, 0, 0xFF, 0xD8, 0xFF, 0xE1, 0x12, 'S', 'E', 'F', 'T', 0xFF};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> first, after;
+  } cases[] = {
+      {"second image", EncodedGradient(40, 24), second},
+      {"second image after a progressive one", EncodedGradient(40, 24, progressive), second},
+      {"trailing data", EncodedGradient(40, 24), junk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = c.first;
+    file.insert(file.end(), c.after.begin(), c.after.end());
+    TBitmap alone, withMore;
+    TJpegDecodeReport report;
+    ASSERT_TRUE(DecodeJpegBytes(c.first, {}, alone));
+    ASSERT_TRUE(DecodeJpegBytes(file, {}, withMore, {}, &report));
+    EXPECT_FALSE(report.Damaged);
+    ASSERT_EQ(withMore.Width(), 40);
+    EXPECT_EQ(MaxDifference(alone, withMore), 0);
   }
 }
 

@@ -143,6 +143,18 @@ TEST(PngRead, TransparencyIsFlattenedOntoTheFileBackgroundOrBackgroundColor) {
   grey16Bkgd.background = png_color_16{0, 0, 0, 0, 0x9ABC};
   PngLayout rgb = LayoutOf(2, 1, 8, kRgb, {1, 2, 3, 4, 5, 6});
   rgb.trnsColor = png_color_16{0, 1, 2, 3, 0};
+  // Palette entries are colours of 8 bits whatever the depth of the indices.
+  PngLayout palette4 = LayoutOf(2, 1, 4, kPalette, {0x01});
+  palette4.palette = {{1, 2, 3}, {4, 5, 6}};
+  palette4.trnsAlpha = {255, 0};
+  PngLayout palette2 = LayoutOf(4, 1, 2, kPalette, {0x1B});
+  palette2.palette = {{200, 100, 50}, {10, 20, 30}, {0, 0, 0}, {255, 255, 255}};
+  palette2.trnsAlpha = {128, 0};
+  // Half-covered pixels blend in the stored values whatever the file's gamma.
+  PngLayout half = LayoutOf(2, 1, 8, kRgba, {200, 100, 50, 128, 0, 255, 0, 64});
+  PngLayout half18 = half, half22 = half;
+  half18.gamma = 1 / 1.8;
+  half22.gamma = 1 / 2.2;
   const BackgroundCase cases[] = {
       {"rgba onto BackgroundColor", rgba, false, 0xFF8040, {0x0A141E, 0x4080FF}},
       {"rgba onto the file's bKGD", rgbaBkgd, false, 0xFF8040, {0x0A141E, 0xC86432}},
@@ -161,6 +173,13 @@ TEST(PngRead, TransparencyIsFlattenedOntoTheFileBackgroundOrBackgroundColor) {
       {"grey 16 tRNS onto the file's grey", grey16Bkgd, false, 0x808080, {0x121212, 0x9A9A9A}},
       {"rgba 16 onto the file's colour", rgba16Bkgd, false, 0x0000FF, {0x123456, 0xAB12FF}},
       {"rgb tRNS", rgb, false, 0x0000FF, {0xFF0000, 0x040506}},
+      {"palette 4 tRNS onto white", palette4, false, 0xFFFFFF, {0x010203, 0xFFFFFF}},
+      {"palette 4 tRNS onto a colour", palette4, false, 0x204080, {0x010203, 0x804020}},
+      {"palette 2 tRNS half onto white", palette2, false, 0xFFFFFF, {0xE3B198, 0xFFFFFF, 0, 0xFFFFFF}},
+      {"half alpha, no gAMA", half, false, 0, {0x643219, 0x004000}},
+      {"half alpha, gAMA 1/1.8", half18, false, 0, {0x643219, 0x004000}},
+      {"half alpha, gAMA 1/2.2", half22, false, 0, {0x643219, 0x004000}},
+      {"half alpha, gAMA 1/1.8, onto white", half18, false, 0xFFFFFF, {0xE3B198, 0xBFFFBF}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,14 +304,31 @@ TEST(PngWrite, GammaPhysicalSizeAndCompressionLevelAreWrittenAsSet) {
   }
 }
 
-TEST(PngWrite, OneBitPictureWithWhiteFirstKeepsItsLook) {
-  TPaletteRecord whiteFirst = TPaletteRecord::FromEntries(std::vector<TRGBQuad>{{255, 255, 255, 0}, {0, 0, 0, 0}});
-  TPngGraphic png;
-  png.NewImage(3, 1, dfBlackWhite, &whiteFirst, 0, 0);
-  png.SetPixelIndex(1, 0, 1);  // black in the middle
-  TPngGraphic back;
-  Decode(back, Save(png));
-  EXPECT_EQ(Pixels(back, false), (std::vector<uint32_t>{0xFFFFFF, 0, 0xFFFFFF}));
+// Black and white stay a grey file (inverted when white comes first); any other pair of
+// colours needs the palette.
+TEST(PngWrite, OneBitPictureKeepsItsLook) {
+  const struct {
+    const char* name;
+    std::vector<TRGBQuad> entries;
+    uint8_t colorType;
+  } cases[] = {
+      {"black first", {{0, 0, 0, 0}, {255, 255, 255, 0}}, 0},
+      {"white first", {{255, 255, 255, 0}, {0, 0, 0, 0}}, 0},
+      {"yellow and blue", {{0, 220, 255, 0}, {200, 40, 20, 0}}, 3},
+      {"black and red", {{0, 0, 0, 0}, {0, 0, 255, 0}}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPaletteRecord palette = TPaletteRecord::FromEntries(c.entries);
+    TPngGraphic png;
+    png.NewImage(3, 1, dfBlackWhite, &palette, 0, 0);
+    png.SetPixelIndex(1, 0, 1);
+    const Bytes file = Save(png);
+    EXPECT_EQ(test::FindChunk(file, "IHDR")->data.at(9), c.colorType);
+    TPngGraphic back;
+    Decode(back, file);
+    EXPECT_EQ(Pixels(back, false), Pixels(png, false));
+  }
 }
 
 struct ErrorCase {
@@ -339,8 +375,8 @@ TEST(PngRead, BadFilesRaiseTheirTexts) {
       {"empty", {}, "Invalid PNG file"},
       {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "Invalid PNG file"},
       {"signature damaged", Patched(good, 1, {'p'}), "Invalid PNG file"},
-      {"cut in the header", Cut(good, 20), "Read Error"},
-      {"cut in the pixels", Cut(good, good.size() - 20), "Read Error"},
+      {"cut in the header", Cut(good, 20), std::string(kPngCutShort)},
+      {"cut in the pixels", Cut(good, good.size() - 20), std::string(kPngCutShort)},
       {"header CRC wrong", Patched(good, 29, {0}), "IHDR: CRC error"},
       {"RGB at 2 bits", Header(1, 1, 2, 2, 0), "Invalid IHDR data"},
       {"grey alpha at 4 bits", Header(1, 1, 4, 4, 0), "Invalid IHDR data"},

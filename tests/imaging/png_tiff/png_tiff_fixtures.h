@@ -54,6 +54,7 @@ struct PngLayout {
   std::optional<png_color_16> trnsColor;  // grey and RGB files
   std::optional<png_color_16> background;
   std::optional<png_uint_32> pelsPerMeter;
+  std::optional<double> gamma;  // gAMA
 };
 
 inline void PngWriteBytes(png_structp png, png_bytep data, size_t n) {
@@ -88,6 +89,7 @@ inline Bytes MakePng(const PngLayout& s) {
     png_color_16 b = *s.background;
     png_set_bKGD(png, info, &b);
   }
+  if (s.gamma) png_set_gAMA(png, info, *s.gamma);
   if (s.pelsPerMeter) png_set_pHYs(png, info, *s.pelsPerMeter, *s.pelsPerMeter, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   png_write_image(png, rows.data());

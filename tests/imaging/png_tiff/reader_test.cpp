@@ -79,7 +79,7 @@ TEST_F(Readers, BrokenFilesFailWithTheCodecsText) {
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};
   const Bytes tiff = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F};
   EXPECT_FALSE(ImgOpenMem(png.data(), png.size(), "PNG"));
-  EXPECT_EQ(ImgGetStatusText(), "Read Error");
+  EXPECT_EQ(ImgGetStatusText(), "The PNG file is cut short: it ends before its last chunk");
   EXPECT_FALSE(ImgOpenMem(tiff.data(), tiff.size(), "TIF"));
   EXPECT_EQ(ImgGetStatusText(), "ETiffError TIFFOpen");
 }
