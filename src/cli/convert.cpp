@@ -143,7 +143,8 @@ int RunConvert(const std::vector<std::string>& args) {
       continue;
     }
     try {
-      SavePicture(*writer, output, document.Bitmap(), options);
+      // The picture is not needed after this: the writer may spend it.
+      SavePicture(*writer, output, document.TakeBitmap(), options);
       std::printf("%s -> %s\n", file.c_str(), output.c_str());
       if (pages > 1)
         std::fprintf(stderr, "%s: %d pages; wrote page %ld (--page N chooses another)\n", file.c_str(), pages, page);

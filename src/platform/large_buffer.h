@@ -27,4 +27,13 @@ inline std::vector<uint8_t> ReserveLargeBuffer(size_t n) {
   return v;
 }
 
+// Hands the whole pages inside [begin, begin + bytes) back to the system. The bytes stay
+// addressable and read as zero afterwards; for buffers whose contents are spent.
+inline void ReleasePages(const void* begin, size_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 }  // namespace kelvra

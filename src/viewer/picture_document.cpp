@@ -193,6 +193,16 @@ void TPictureDocument::ShowBlank(uint32_t colour) {
   Notify(dcPicture);
 }
 
+TBitmap TPictureDocument::TakeBitmap() {
+  TBitmap taken = std::move(bitmap_);
+  bitmap_ = TBitmap();
+  pictureShown_ = false;
+  ForgetPages();
+  ClearUndo();
+  Notify(dcPicture | dcUndo | dcPages);
+  return taken;
+}
+
 void TPictureDocument::ShowText(const std::string& path) {
   SetFileSource(path);
   showingText_ = true;

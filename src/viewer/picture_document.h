@@ -125,6 +125,9 @@ class TPictureDocument {
   void ShowBlank(uint32_t colour);
   // A text file shown instead of a picture.
   void ShowText(const std::string& path);
+  // Moves the picture out for a caller done with the document, such as a converter that
+  // writes it once: no copy is made. The document is left with no picture shown.
+  TBitmap TakeBitmap();
   // Drops the pages of a multi-page file (after an edit the picture is one page).
   void ForgetPages();
 

@@ -30,15 +30,26 @@ bool Holds(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-void SaveJpeg(const std::filesystem::path& file, const TBitmap& picture, const TWriteOptions& options) {
+// The picture by reference (read in place) or taken (spent by the encoder).
+template <typename Picture>
+void EncodeJpegFile(const std::filesystem::path& file, Picture&& picture, const TWriteOptions& options) {
   TJpegSettings record;
   record.CompressionSetting = ClampCompressionSetting(options.JpegSetting);
   record.Progressive = options.Progressive;
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
-  const TBatchEncodeOutcome outcome = EncodeBatchFile(record, picture, folder, file.filename().string(), std::nullopt, 2);
+  const TBatchEncodeOutcome outcome =
+      EncodeBatchFile(record, std::forward<Picture>(picture), folder, file.filename().string(), std::nullopt, 2);
   if (outcome.Result == TBatchEncodeResult::InsufficientSpace) throw EInsufficientSpace(outcome.Message);
   if (outcome.Result != TBatchEncodeResult::Written) throw std::runtime_error(outcome.Message);
+}
+
+void SaveJpeg(const std::filesystem::path& file, const TBitmap& picture, const TWriteOptions& options) {
+  EncodeJpegFile(file, picture, options);
+}
+
+void SaveJpegTaken(const std::filesystem::path& file, TBitmap&& picture, const TWriteOptions& options) {
+  EncodeJpegFile(file, std::move(picture), options);
 }
 
 template <const char* Format>
@@ -106,7 +117,7 @@ ImgHeader ReadPictureHeader(const ImgReader& reader, const std::string& path, co
 const std::vector<TPictureWriter>& PictureWriters() {
   static const std::vector<TPictureWriter> writers = {
       // The batch encoder takes any depth (palettes through their colours).
-      {"JPEG", {"jpg", "jpeg"}, true, true, {1, 4, 8, 24}, SaveJpeg},
+      {"JPEG", {"jpg", "jpeg"}, true, true, {1, 4, 8, 24}, SaveJpeg, SaveJpegTaken},
       {"BMP", {"bmp"}, false, false, {1, 4, 8, 24}, SaveCodec<kBmp>},
       {"PCX", {"pcx"}, false, false, {1, 4, 8, 24}, SaveCodec<kPcx>},
       // TGA holds 8 or 24 bits: smaller palettes are written as true colour.
@@ -139,7 +150,20 @@ void SavePicture(const TPictureWriter& writer, const std::filesystem::path& file
   TBitmap deep;
   deep.Assign(picture);
   deep.SetPixelFormat(pf24bit);
-  writer.Save(file, deep, options);
+  if (writer.SaveTaken)
+    writer.SaveTaken(file, std::move(deep), options);
+  else
+    writer.Save(file, deep, options);
+}
+
+void SavePicture(const TPictureWriter& writer, const std::filesystem::path& file, TBitmap&& picture,
+                 const TWriteOptions& options) {
+  if (picture.Empty()) throw EInvalidGraphic("The picture is empty");
+  if (!writer.SaveTaken) return SavePicture(writer, file, static_cast<const TBitmap&>(picture), options);
+  const int bits = picture.Store().BitsPerPixel;
+  if (std::find(writer.Depths.begin(), writer.Depths.end(), bits) == writer.Depths.end())
+    picture.SetPixelFormat(pf24bit);
+  writer.SaveTaken(file, std::move(picture), options);
 }
 
 }  // namespace kelvra

@@ -48,6 +48,9 @@ struct TPictureWriter {
   std::vector<int> Depths;              // bits per pixel it holds; others are written at 24
   // Encodes in memory, writes beside file and renames over it.
   void (*Save)(const std::filesystem::path& file, const TBitmap& picture, const TWriteOptions& options);
+  // The same for a picture it may spend (its memory freed while encoding); null when the
+  // writer has no use for that.
+  void (*SaveTaken)(const std::filesystem::path& file, TBitmap&& picture, const TWriteOptions& options) = nullptr;
 };
 
 // A JPEG save that found too little room: the user was warned, a batch stops.
@@ -64,6 +67,11 @@ const TPictureWriter* FindPictureWriter(std::string_view extension);
 // depth. A failure leaves an existing file as it was; throws the codec's error, or
 // EInvalidGraphic for an empty picture.
 void SavePicture(const TPictureWriter& writer, const std::filesystem::path& file, const TBitmap& picture,
+                 const TWriteOptions& options = {});
+// The same for a picture not needed afterwards: a writer that can spends it, so the
+// picture and the encoder's own buffers are never both whole in memory. picture is left
+// empty or as it was.
+void SavePicture(const TPictureWriter& writer, const std::filesystem::path& file, TBitmap&& picture,
                  const TWriteOptions& options = {});
 
 }  // namespace kelvra

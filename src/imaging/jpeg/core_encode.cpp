@@ -17,13 +17,33 @@ TCoreEncode::~TCoreEncode() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TCoreEncode::Setup(const TJpegSettings& record, const TBitmap& picture, std::filesystem::path destFolder,
-                        const std::string& destName, std::optional<std::string> comment) {
+void TCoreEncode::SetDestination(const TJpegSettings& record, std::filesystem::path destFolder,
+                                 const std::string& destName, std::optional<std::string> comment) {
   record_ = record;
-  picture_.Assign(picture);
   destPath_ = destFolder / destName;
   destFolder_ = std::move(destFolder);
   comment_ = std::move(comment);
+}
+
+void TCoreEncode::Setup(const TJpegSettings& record, const TBitmap& picture, std::filesystem::path destFolder,
+                        const std::string& destName, std::optional<std::string> comment) {
+  SetDestination(record, std::move(destFolder), destName, std::move(comment));
+  picture_.Assign(picture);
+  borrowed_ = nullptr;
+}
+
+void TCoreEncode::Setup(const TJpegSettings& record, TBitmap&& picture, std::filesystem::path destFolder,
+                        const std::string& destName, std::optional<std::string> comment) {
+  SetDestination(record, std::move(destFolder), destName, std::move(comment));
+  picture_ = std::move(picture);
+  borrowed_ = nullptr;
+}
+
+void TCoreEncode::SetupBorrowed(const TJpegSettings& record, const TBitmap& picture, std::filesystem::path destFolder,
+                                const std::string& destName, std::optional<std::string> comment) {
+  SetDestination(record, std::move(destFolder), destName, std::move(comment));
+  picture_ = TBitmap();
+  borrowed_ = &picture;
 }
 
 int EncodeThreadNice(int priorityBoxIndex) {
@@ -67,7 +87,7 @@ void TCoreEncode::Execute() {
     o.Subsample = record_.Subsample;
     o.Smoothing = record_.SmoothingFilter == jsfStandard ? record_.FilterStrength : 0;
     o.Progressive = record_.Progressive;
-    encoded_ = EncodeJpegBitmap(picture_, o);
+    encoded_ = borrowed_ ? EncodeJpegBitmap(*borrowed_, o) : EncodeJpegBitmap(std::move(picture_), o);
     if (comment_) {
       auto spliced = SpliceJpegComment(encoded_, *comment_);
       if (!spliced) throw std::runtime_error("JPEG stream without a first segment");
@@ -110,18 +130,39 @@ TBatchEncodeOutcome CompleteBatchEncode(const TCoreEncode& encoder,
   return {TBatchEncodeResult::Written, {}};
 }
 
-TBatchEncodeOutcome EncodeBatchFile(const TJpegSettings& record, const TBitmap& picture,
-                                    const std::filesystem::path& destFolder, const std::string& destName,
-                                    std::optional<std::string> comment, int priorityBoxIndex,
-                                    const std::function<void()>& processMessages) {
-  TCoreEncode encoder;
-  encoder.Setup(record, picture, destFolder, destName, std::move(comment));
+namespace {
+
+TBatchEncodeOutcome RunBatchEncode(TCoreEncode& encoder, int priorityBoxIndex,
+                                   const std::function<void()>& processMessages) {
   encoder.SetPriority(priorityBoxIndex);
   encoder.Start();
   while (!encoder.WaitFor(std::chrono::milliseconds(10))) {
     if (processMessages) processMessages();
   }
   return CompleteBatchEncode(encoder);
+}
+
+}  // namespace
+
+TBatchEncodeOutcome EncodeBatchFile(const TJpegSettings& record, const TBitmap& picture,
+                                    const std::filesystem::path& destFolder, const std::string& destName,
+                                    std::optional<std::string> comment, int priorityBoxIndex,
+                                    const std::function<void()>& processMessages) {
+  TCoreEncode encoder;
+  if (processMessages)
+    encoder.Setup(record, picture, destFolder, destName, std::move(comment));
+  else
+    encoder.SetupBorrowed(record, picture, destFolder, destName, std::move(comment));
+  return RunBatchEncode(encoder, priorityBoxIndex, processMessages);
+}
+
+TBatchEncodeOutcome EncodeBatchFile(const TJpegSettings& record, TBitmap&& picture,
+                                    const std::filesystem::path& destFolder, const std::string& destName,
+                                    std::optional<std::string> comment, int priorityBoxIndex,
+                                    const std::function<void()>& processMessages) {
+  TCoreEncode encoder;
+  encoder.Setup(record, std::move(picture), destFolder, destName, std::move(comment));
+  return RunBatchEncode(encoder, priorityBoxIndex, processMessages);
 }
 
 }  // namespace kelvra

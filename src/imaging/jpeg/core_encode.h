@@ -32,6 +32,13 @@ class TCoreEncode {
   // A comment, when given, is spliced in after a successful encode.
   void Setup(const TJpegSettings& record, const TBitmap& picture, std::filesystem::path destFolder,
              const std::string& destName, std::optional<std::string> comment = std::nullopt);
+  // Takes the picture instead of copying it; the encoder spends it.
+  void Setup(const TJpegSettings& record, TBitmap&& picture, std::filesystem::path destFolder,
+             const std::string& destName, std::optional<std::string> comment = std::nullopt);
+  // Reads the caller's picture in place: it must stay alive and unchanged until the
+  // thread is done (a caller that waits without running anything else).
+  void SetupBorrowed(const TJpegSettings& record, const TBitmap& picture, std::filesystem::path destFolder,
+                     const std::string& destName, std::optional<std::string> comment = std::nullopt);
   // The options dialog's PriorityBox index: 0..4 lowest .. highest, anything else lowest.
   void SetPriority(int priorityBoxIndex) { priority_ = priorityBoxIndex; }
   // Starts the thread.
@@ -54,8 +61,12 @@ class TCoreEncode {
   void Save() const;
 
  private:
+  void SetDestination(const TJpegSettings& record, std::filesystem::path destFolder, const std::string& destName,
+                      std::optional<std::string> comment);
+
   TJpegSettings record_;
-  TBitmap picture_;
+  TBitmap picture_;                    // the encoder's own picture, spent by the encode
+  const TBitmap* borrowed_ = nullptr;  // or the caller's, read in place
   std::filesystem::path destFolder_, destPath_;
   std::optional<std::string> comment_;
   int priority_ = 0;
@@ -91,7 +102,14 @@ TBatchEncodeOutcome CompleteBatchEncode(const TCoreEncode& encoder,
 
 // One file of a batch: starts the thread, calls processMessages until it finished, then
 // runs the completion routine.
+// Without processMessages nothing can change the picture meanwhile, so it is read in
+// place; with it, the encoder works on a copy.
 TBatchEncodeOutcome EncodeBatchFile(const TJpegSettings& record, const TBitmap& picture,
+                                    const std::filesystem::path& destFolder, const std::string& destName,
+                                    std::optional<std::string> comment, int priorityBoxIndex,
+                                    const std::function<void()>& processMessages = {});
+// The same for a picture not needed afterwards: the encoder takes and spends it.
+TBatchEncodeOutcome EncodeBatchFile(const TJpegSettings& record, TBitmap&& picture,
                                     const std::filesystem::path& destFolder, const std::string& destName,
                                     std::optional<std::string> comment, int priorityBoxIndex,
                                     const std::function<void()>& processMessages = {});

@@ -442,14 +442,12 @@ bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& o
   }
 }
 
-std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOptions& o) {
-  const TBitmap* rowsFrom = &source;
-  TBitmap converted;
-  if (source.PixelFormat() != pf24bit) {
-    converted.Assign(source);
-    converted.SetPixelFormat(pf24bit);
-    rowsFrom = &converted;
-  }
+namespace {
+
+// Encodes rowsFrom top row first. With consume set, rowsFrom is the caller's to spend:
+// the memory of rows already fed is handed back to the system as the encoder goes, so
+// the picture and the encoder's coefficients are never both whole in memory.
+std::vector<uint8_t> EncodeRows(TBitmap* rowsFrom, const TJpegEncodeOptions& o, bool consume) {
 
   jpeg_compress_struct c{};
   TErrorMgr err{};
@@ -490,12 +488,36 @@ std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOp
     if (o.Progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
   }));
-  for (int32_t y = 0; y < rowsFrom->Height(); ++y) {
-    JSAMPROW row = const_cast<JSAMPROW>(rowsFrom->ScanLine(y));
+  constexpr int32_t kReleaseEvery = 64;
+  const int32_t height = rowsFrom->Height();
+  for (int32_t y = 0; y < height; ++y) {
+    JSAMPROW row = rowsFrom->ScanLine(y);
     Check(Guarded(err, [&] { jpeg_write_scanlines(&c, &row, 1); }));
+    // Rows lie bottom-up, so the rows fed so far are the end of the store.
+    if (consume && ((y + 1) % kReleaseEvery == 0 || y + 1 == height)) {
+      const uint8_t* end = rowsFrom->ScanLine(0) + rowsFrom->Store().Stride;
+      ReleasePages(rowsFrom->ScanLine(y), static_cast<size_t>(end - rowsFrom->ScanLine(y)));
+    }
   }
+  if (consume) *rowsFrom = TBitmap();
   Check(Guarded(err, [&] { jpeg_finish_compress(&c); }));
   return std::vector<uint8_t>(buffer, buffer + size);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOptions& options) {
+  if (source.PixelFormat() == pf24bit) return EncodeRows(const_cast<TBitmap*>(&source), options, false);
+  TBitmap converted;
+  converted.Assign(source);
+  converted.SetPixelFormat(pf24bit);
+  return EncodeRows(&converted, options, true);
+}
+
+std::vector<uint8_t> EncodeJpegBitmap(TBitmap&& source, const TJpegEncodeOptions& options) {
+  TBitmap taken = std::move(source);
+  taken.SetPixelFormat(pf24bit);
+  return EncodeRows(&taken, options, true);
 }
 
 }  // namespace kelvra

@@ -71,5 +71,8 @@ bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& o
 
 // Encodes the bitmap's rows (converted to 24 bits first when needed), top row first.
 std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOptions& options);
+// The same from a picture that is not needed afterwards: its memory goes back to the
+// system row by row while the encoder fills its own, and source is left empty.
+std::vector<uint8_t> EncodeJpegBitmap(TBitmap&& source, const TJpegEncodeOptions& options);
 
 }  // namespace kelvra

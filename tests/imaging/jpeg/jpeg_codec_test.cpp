@@ -387,6 +387,27 @@ TEST(JpegEncode, PalettePicturesAreEncodedAsColour) {
   EXPECT_LE(MaxDifference(source, out), 6);
 }
 
+// A picture handed over for good is spent page by page as its rows are fed; the stream
+// must be the one encoded from a picture left alone, whatever the height and depth.
+TEST(JpegEncode, ATakenPictureGivesTheSameStreamAndIsSpent) {
+  const struct {
+    int32_t width, height;
+    TPixelFormat format;
+  } cases[] = {{700, 300, pf24bit}, {1500, 129, pf24bit}, {333, 65, pf8bit}, {64, 1, pf24bit}};
+  const TJpegEncodeOptions o;  // optimised coding: the encoder keeps every coefficient
+  for (const auto& c : cases) {
+    TBitmap kept, taken;
+    MakeGradient(kept, c.width, c.height);
+    kept.SetPixelFormat(c.format);
+    taken.Assign(kept);
+    const std::vector<uint8_t> fromKept = EncodeJpegBitmap(kept, o);
+    const std::vector<uint8_t> fromTaken = EncodeJpegBitmap(std::move(taken), o);
+    EXPECT_EQ(fromTaken, fromKept) << c.width << " x " << c.height;
+    EXPECT_TRUE(taken.Empty());
+    EXPECT_EQ(kept.Width(), c.width) << "a picture lent is left as it was";
+  }
+}
+
 // Hostile data: each case is an error with the listed code and libjpeg's words for
 // what is wrong on the next line, never a crash.
 TEST(JpegDecode, CorruptAndTruncatedDataGiveTheError) {
