@@ -100,12 +100,11 @@ void TgaReadHeader(TStream& fd, GBM& gbm) {
   const bool indexOrGrey = MapType(t) || GrayType(t);
   // Indices and grey levels of 8 bits; 16-bit indices, or grey with alpha.
   if (indexOrGrey ? p.TgaBits != 8 && p.TgaBits != 16 : p.TgaBits != 16 && p.TgaBits != 24 && p.TgaBits != 32)
-    Fail(GBM_ERR_NOT_SUPP, "" + std::to_string(p.TgaBits) + " bits per pixel do not fit image type " +
-                               std::to_string(t));
+    Fail(GBM_ERR_NOT_SUPP,
+         std::to_string(p.TgaBits) + " bits per pixel do not fit image type " + std::to_string(t));
   if (MapType(t)) {
     if (p.TgaHasMap && !ValidEntrySize(p.TgaMapEntrySize))
-      Fail(GBM_ERR_NOT_SUPP,
-           "colour map entry size " + std::to_string(p.TgaMapEntrySize) + " not supported");
+      Fail(GBM_ERR_NOT_SUPP, "colour map entry size " + std::to_string(p.TgaMapEntrySize) + " not supported");
     // 8-bit entries land in palette slots first onward: they must stay within 256.
     if (p.TgaHasMap && p.TgaBits == 8 && uint32_t{p.TgaMapFirst} + p.TgaMapLength > 256)
       Fail(GBM_ERR_BAD_SIZE, "colour map entries beyond 256 for 8-bit indices");

@@ -224,6 +224,31 @@ TEST(ForeignBmp, BitFieldsOfEveryWidthScaleToTheFullRange) {
   }
 }
 
+// The two colours of a 1-bit picture are the file's, whichever comes first.
+TEST(ForeignBmp, OneBitPicturesKeepTheirTwoColours) {
+  test::Bytes windows = InfoHeader(40, 3, 1, 1, 0, 2);
+  windows.u8({120, 40, 20, 0, 30, 210, 250, 0}).u8({0xA0, 0, 0, 0});  // dark blue, yellow; pixels 1 0 1
+  test::Bytes os2;
+  os2.u32(12).u16(3).u16(1).u16(1).u16(1).u8({30, 210, 250, 120, 40, 20}).u8({0x40, 0, 0, 0});  // yellow first
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"40-byte header", WithFileHeader(windows, 14 + 40 + 8).v},
+      {"OS/2 1.x header", WithFileHeader(os2, 14 + 12 + 6).v},
+      {"packed DIB", windows.v},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBmpGraphic pic;
+    Load(pic, c.file);
+    ASSERT_EQ(pic.ImageFormat(), dfBlackWhite);
+    EXPECT_EQ(pic.GetPixel(0, 0), Rgb(250, 210, 30));
+    EXPECT_EQ(pic.GetPixel(1, 0), Rgb(20, 40, 120));
+    EXPECT_EQ(pic.GetPixel(2, 0), Rgb(250, 210, 30));
+  }
+}
+
 // The clipboard's form: no "BM" header; masks or colour table follow the info header.
 std::vector<uint8_t> PackedFields32() {
   test::Bytes dib = InfoHeader(40, 2, 2, 32, 3, 0, {0xFF0000, 0xFF00, 0xFF});
