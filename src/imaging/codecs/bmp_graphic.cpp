@@ -15,8 +15,17 @@ void TBmpGraphic::ReadImage(TStream& stream, int) {
       SetXDensity(PelsPerMeterToDpi(gbm.priv.BmpXPelsPerMeter));
       SetYDensity(PelsPerMeterToDpi(gbm.priv.BmpYPelsPerMeter));
     }
-  } catch (const std::exception&) {
-    ReadBmpFallback(from, *this);
+  } catch (const std::exception& codec) {
+    // Past its header the codec layer knows the file better than the fallback, which
+    // would only say that it does not read the compression.
+    const std::string_view said = codec.what();
+    const bool inData = said.starts_with(kGbmReadDataFailed) && said.size() > kGbmReadDataFailed.size() + 1;
+    try {
+      ReadBmpFallback(from, *this);
+    } catch (const EInvalidGraphic&) {
+      if (!inData) throw;
+      throw EInvalidGraphic(std::string(kInvalidBitmap) + std::string(said.substr(kGbmReadDataFailed.size())));
+    }
   }
 }
 

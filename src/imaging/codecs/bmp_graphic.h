@@ -10,7 +10,8 @@ class TBmpGraphic : public TCodecGraphic {
  public:
   const char* ClassName() const override { return "TBmpGraphic"; }
   // Codec layer with "inv"; on any failure the fallback reader, whose EInvalidGraphic
-  // propagates when it fails too. The resolution comes from the header when it has one.
+  // propagates when it fails too ("Invalid bitmap", then the reason: the codec layer's
+  // when it failed on the pixel data). The resolution comes from the header when it has one.
   void ReadImage(TStream& stream, int index) override;
   // The Windows 3.0 layout: file header, the picture's 40-byte header, the palette, the rows.
   void SaveToStream(TStream& stream) override;

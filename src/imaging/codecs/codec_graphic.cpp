@@ -1,5 +1,6 @@
 #include "imaging/codecs/codec_graphic.h"
 
+#include <string>
 #include <vector>
 
 namespace kelvra {
@@ -7,6 +8,12 @@ namespace kelvra {
 namespace {
 
 [[noreturn]] void Raise(std::string_view text) { throw EGbmError(std::string(text)); }
+
+// The step's text, then what is wrong with the file on a line of its own.
+[[noreturn]] void Raise(std::string_view text, const std::string& reason) {
+  if (reason.empty()) Raise(text);
+  throw EGbmError(std::string(text) + "\n" + reason);
+}
 
 int GuessType(std::string_view fileName) {
   int ft = 0;
@@ -42,27 +49,30 @@ TStream& StreamFromStart(TStream& stream, TMemoryStream& scratch) {
 GBM GbmReadHeader(TStream& stream, std::string_view fileName, std::string_view options) {
   const int ft = GuessType(fileName);
   GBM gbm;
-  if (gbm_read_header(fileName, stream, ft, &gbm, options) != GBM_ERR_OK) Raise(kGbmReadHeaderFailed);
+  if (gbm_read_header(fileName, stream, ft, &gbm, options) != GBM_ERR_OK) Raise(kGbmReadHeaderFailed, gbm.Reason);
   return gbm;
 }
 
 GBM GbmReadPicture(TDibGraphic& picture, TStream& stream, std::string_view fileName, std::string_view options) {
   const int ft = GuessType(fileName);
   GBM gbm;
-  if (gbm_read_header(fileName, stream, ft, &gbm, options) != GBM_ERR_OK) Raise(kGbmReadHeaderFailed);
+  if (gbm_read_header(fileName, stream, ft, &gbm, options) != GBM_ERR_OK) Raise(kGbmReadHeaderFailed, gbm.Reason);
   const TDibFormat format = FormatOfDepth(gbm.bpp);
   TPaletteRecord palette;
   if (gbm.bpp < 24) {
     GBMRGB rgb[256];
-    if (gbm_read_palette(stream, ft, &gbm, rgb) != GBM_ERR_OK) Raise(kGbmReadHeaderFailed);
+    if (gbm_read_palette(stream, ft, &gbm, rgb) != GBM_ERR_OK) Raise(kGbmReadHeaderFailed, gbm.Reason);
     palette.Count = static_cast<uint16_t>(1u << gbm.bpp);
     for (int i = 0; i < palette.Count; ++i) palette.Entries[i] = TRGBQuad{rgb[i].b, rgb[i].g, rgb[i].r, 0};
   }
-  if (stream.Size() < gbm_min_file_size(ft, gbm)) Raise(kGbmReadDataFailed);
+  if (stream.Size() < gbm_min_file_size(ft, gbm))
+    Raise(kGbmReadDataFailed, std::string(GbmFormatTag(ft)) + ": the file is " + std::to_string(stream.Size()) +
+                                  " bytes, too short for its " + std::to_string(gbm.w) + " x " +
+                                  std::to_string(gbm.h) + " picture");
   picture.NewImage(gbm.w, gbm.h, format, gbm.bpp < 24 ? &palette : nullptr, 0, 0);
   if (gbm_read_data(stream, ft, &gbm, picture.Bits()) != GBM_ERR_OK) {
     picture.FreeImage();
-    Raise(kGbmReadDataFailed);
+    Raise(kGbmReadDataFailed, gbm.Reason);
   }
   return gbm;
 }

@@ -17,8 +17,14 @@ namespace kelvra {
 
 namespace {
 
+// A bitmap file, or a packed DIB as the clipboard holds it (a Windows info header first).
 bool ProbeBmp(const uint8_t* d, size_t n) {
-  return n >= 2 && d[0] == 'B' && (d[1] == 'M' || d[1] == 'A');
+  if (n >= 2 && d[0] == 'B' && (d[1] == 'M' || d[1] == 'A')) return true;
+  if (n < 16) return false;
+  const uint32_t size = GetLE32(d);
+  const int bits = GetLE16(d + 14);
+  return (size == 40 || size == 52 || size == 56 || size == 108 || size == 124) && GetLE16(d + 12) == 1 &&
+         (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
 bool ProbePcx(const uint8_t* d, size_t n) {
@@ -28,11 +34,13 @@ bool ProbePcx(const uint8_t* d, size_t n) {
 // TGA has no signature: the header fields must make sense together.
 bool ProbeTga(const uint8_t* d, size_t n) {
   if (n < 18 || d[1] > 1) return false;
-  const uint8_t type = d[2], bits = d[16];
-  const bool eightBit = type == 1 || type == 9 || type == 3 || type == 11;
+  const uint8_t type = d[2], bits = d[16], entry = d[7];
+  const bool indexOrGrey = type == 1 || type == 9 || type == 3 || type == 11;
   const bool deep = type == 2 || type == 10;
-  if (!(eightBit && bits == 8) && !(deep && (bits == 16 || bits == 24 || bits == 32))) return false;
-  if ((type == 1 || type == 9) && (d[1] != 1 || d[7] != 24)) return false;
+  if (!(indexOrGrey && (bits == 8 || bits == 16)) && !(deep && (bits == 16 || bits == 24 || bits == 32)))
+    return false;
+  if ((type == 1 || type == 9) && (d[1] != 1 || (entry != 15 && entry != 16 && entry != 24 && entry != 32)))
+    return false;
   return GetLE16(d + 12) > 0 && GetLE16(d + 14) > 0;
 }
 
@@ -56,16 +64,18 @@ bool ProbeIco(const uint8_t* d, size_t n) {
 int KeptOr24(int bits) { return bits < 16 ? bits : 24; }
 
 // The first 14 + 40 bytes; odd headers (top-down, tiny, huge, 1 bit, 15/16 and 32
-// bits...) are measured by reading the whole file.
+// bits, no "BM" file header...) are measured by reading the whole file.
 ImgHeader BmpHeader(const std::string& path, const ImgReadOptions&) {
   uint8_t head[54] = {};
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) throw EInvalidGraphic("Bad bitmap header");
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  const bool complete = in.gcount() == static_cast<std::streamsize>(sizeof head);
   const int32_t width = static_cast<int32_t>(GetLE32(head + 18));
   const int32_t height = static_cast<int32_t>(GetLE32(head + 22));
   const int planes = GetLE16(head + 26), bits = GetLE16(head + 28);
   const int depth = planes > 1 ? bits * planes : bits;
-  if (width < 2 || height < 2 || width > 65535 || height > 65535 || depth % 4 != 0) {
+  const bool fileHeader = complete && head[0] == 'B' && head[1] == 'M';
+  if (!fileHeader || width < 2 || height < 2 || width > 65535 || height > 65535 || depth % 4 != 0) {
     TBmpGraphic bmp;
     bmp.LoadFromFile(std::filesystem::path(path));
     return {bmp.Width(), bmp.Height(), KeptOr24(bmp.Store().BitsPerPixel)};

@@ -10,11 +10,11 @@ namespace kelvra {
 namespace gbm {
 
 void ReadBytes(TStream& fd, void* buffer, size_t n) {
-  if (fd.Read(buffer, n) != n) Fail(GBM_ERR_READ);
+  if (fd.Read(buffer, n) != n) Fail(GBM_ERR_READ, kEndsEarly);
 }
 
 void SeekTo(TStream& fd, uint64_t position) {
-  if (position > fd.Size()) Fail(GBM_ERR_READ);
+  if (position > fd.Size()) Fail(GBM_ERR_READ, kEndsEarly);
   fd.SetPosition(position);
 }
 
@@ -25,7 +25,7 @@ void WriteBytes(TStream& fd, const void* buffer, size_t n) {
 void ByteSource::Refill() {
   len_ = fd_.Read(buffer_.data(), buffer_.size());
   pos_ = 0;
-  if (len_ == 0) Fail(GBM_ERR_READ);
+  if (len_ == 0) Fail(GBM_ERR_READ, kEndsEarly);
 }
 
 void ByteSink::Put(const uint8_t* p, size_t n) {
@@ -64,21 +64,33 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Runs body and turns every failure into a code.
+// Runs body and turns every failure into a code; a reader's reason goes into gbm.
 template <typename Body>
-int Guarded(Body&& body) noexcept {
+int Guarded(int ft, GBM* gbm, Body&& body) noexcept {
+  int code = GBM_ERR_OK;
+  std::string reason;
   try {
     body();
     return GBM_ERR_OK;
   } catch (const gbm::GbmFail& f) {
-    return f.Code;
+    code = f.Code;
+    reason = f.Reason;
   } catch (const std::bad_alloc&) {
-    return GBM_ERR_MEM;
+    code = GBM_ERR_MEM;
+    reason = "not enough memory for the picture";
   } catch (const EStreamError&) {
-    return GBM_ERR_READ;
+    code = GBM_ERR_READ;
+    reason = gbm::kEndsEarly;
   } catch (...) {
-    return GBM_ERR_BAD_ARG;
+    code = GBM_ERR_BAD_ARG;
   }
+  if (gbm && !reason.empty()) {
+    try {
+      gbm->Reason = std::string(GbmFormatTag(ft)) + ": " + reason;
+    } catch (...) {
+    }
+  }
+  return code;
 }
 
 bool ValidType(int ft) { return ft >= 0 && ft < kFormatCount; }
@@ -101,6 +113,11 @@ bool GbmFindWord(std::string_view opt, std::string_view word) {
   return false;
 }
 
+const char* GbmFormatTag(int ft) {
+  static constexpr const char* kTags[] = {"BMP", "PCX", "TGA"};
+  return ValidType(ft) ? kTags[ft] : "";
+}
+
 const char* GbmFormatLongName(int ft) { return ValidType(ft) ? kFormats[ft].LongName : ""; }
 const char* GbmFormatExtensions(int ft) { return ValidType(ft) ? kFormats[ft].Extensions : ""; }
 
@@ -121,7 +138,7 @@ int gbm_guess_filetype(std::string_view fileName, int* ft) {
 
 int gbm_read_header(std::string_view, TStream& fd, int ft, GBM* gbm, std::string_view opt) {
   if (!ValidType(ft) || !gbm) return GBM_ERR_BAD_ARG;
-  return Guarded([&] {
+  return Guarded(ft, gbm, [&] {
     *gbm = GBM{};
     gbm->priv.Inv = GbmFindWord(opt, "inv");
     gbm->priv.Trunc = GbmFindWord(opt, "trunc");
@@ -145,7 +162,7 @@ uint64_t gbm_min_file_size(int ft, const GBM& gbm) {
 
 int gbm_read_palette(TStream& fd, int ft, GBM* gbm, GBMRGB* gbmrgb) {
   if (!ValidType(ft) || !gbm || !gbmrgb) return GBM_ERR_BAD_ARG;
-  return Guarded([&] {
+  return Guarded(ft, gbm, [&] {
     if (gbm->bpp > 8) return;
     for (int i = 0; i < (1 << gbm->bpp); ++i) gbmrgb[i] = GBMRGB{};
     switch (ft) {
@@ -158,7 +175,7 @@ int gbm_read_palette(TStream& fd, int ft, GBM* gbm, GBMRGB* gbmrgb) {
 
 int gbm_read_data(TStream& fd, int ft, GBM* gbm, uint8_t* data) {
   if (!ValidType(ft) || !gbm || !data) return GBM_ERR_BAD_ARG;
-  return Guarded([&] {
+  return Guarded(ft, gbm, [&] {
     switch (ft) {
       case GBM_FT_BMP: gbm::BmpReadData(fd, *gbm, data); break;
       case GBM_FT_PCX: gbm::PcxReadData(fd, *gbm, data); break;
@@ -172,7 +189,7 @@ int gbm_write(std::string_view, TStream& fd, int ft, const GBM* gbm, const GBMRG
   if (!ValidType(ft) || !gbm || !gbmrgb || !data) return GBM_ERR_BAD_ARG;
   if (gbm->w <= 0 || gbm->h <= 0) return GBM_ERR_BAD_SIZE;
   if (gbm->bpp != 1 && gbm->bpp != 4 && gbm->bpp != 8 && gbm->bpp != 24) return GBM_ERR_NOT_SUPP;
-  return Guarded([&] {
+  return Guarded(ft, nullptr, [&] {
     switch (ft) {
       case GBM_FT_BMP: gbm::BmpWrite(fd, *gbm, gbmrgb, data); break;
       case GBM_FT_PCX: gbm::PcxWrite(fd, *gbm, gbmrgb, data); break;

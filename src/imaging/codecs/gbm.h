@@ -59,6 +59,7 @@ struct GbmPrivate {
 struct GBM {
   int w = 0, h = 0, bpp = 0;  // bpp 1, 4, 8 or 24
   GbmPrivate priv;
+  std::string Reason;  // after a failed step: what is wrong with the file, when known
 };
 
 // Bytes per stored row of the pixel data: padded to 4 bytes.
@@ -82,6 +83,8 @@ int gbm_write(std::string_view fileName, TStream& fd, int ft, const GBM* gbm, co
 uint64_t gbm_min_file_size(int ft, const GBM& gbm);
 
 const char* GbmFormatLongName(int ft);
+// "BMP", "PCX" or "TGA": how messages name the format.
+const char* GbmFormatTag(int ft);
 const char* GbmFormatExtensions(int ft);
 
 // True when the blank-, tab- or comma-separated words of opt hold word (any case).

@@ -1,7 +1,8 @@
-// BMP in the codec layer: OS/2 bitmap arrays and 1.x headers, Windows 3.0 and OS/2 2.x
-// info headers, raw rows and RLE8 / RLE4.
+// BMP in the codec layer: OS/2 bitmap arrays and 1.x headers, Windows 3.0, 4 and 5 and
+// OS/2 2.x info headers, raw rows and RLE8 / RLE4.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "imaging/byte_order.h"
 #include "imaging/codecs/gbm_formats.h"
@@ -12,9 +13,12 @@ namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2;
 constexpr uint32_t kOs2OneInfoSize = 12;
+constexpr const char* kRunOutside = "run-length data reaches outside the picture";
 
+// Windows 3.0 and OS/2 2.x headers, and the 108 and 124-byte Windows ones that only add
+// fields after those.
 bool ValidInfoSize(uint32_t size) {
-  return (size >= 16 && size <= 64 && size % 4 == 0) || size == 42 || size == 46;
+  return (size >= 16 && size <= 64 && size % 4 == 0) || size == 42 || size == 46 || size == 108 || size == 124;
 }
 
 void SetNibble(uint8_t* row, int x, uint8_t v) {
@@ -34,7 +38,7 @@ void DecodeRle(TStream& fd, const GBM& gbm, uint8_t* data, bool fourBit) {
     const uint8_t count = src.Next();
     const uint8_t value = src.Next();
     if (count != 0) {
-      if (y >= gbm.h || x + count > gbm.w) Fail(GBM_ERR_READ);
+      if (y >= gbm.h || x + count > gbm.w) Fail(GBM_ERR_READ, kRunOutside);
       uint8_t* r = row();
       if (fourBit) {
         for (int i = 0; i < count; ++i)
@@ -48,7 +52,7 @@ void DecodeRle(TStream& fd, const GBM& gbm, uint8_t* data, bool fourBit) {
     switch (value) {
       case 0:  // end of line
         x = 0;
-        if (++y > gbm.h) Fail(GBM_ERR_READ);
+        if (++y > gbm.h) Fail(GBM_ERR_READ, kRunOutside);
         break;
       case 1:  // end of bitmap
         return;
@@ -57,12 +61,12 @@ void DecodeRle(TStream& fd, const GBM& gbm, uint8_t* data, bool fourBit) {
         const uint8_t dy = src.Next();
         x += dx;
         y += dy;
-        if (x > gbm.w || y > gbm.h || (y == gbm.h && x > 0)) Fail(GBM_ERR_READ);
+        if (x > gbm.w || y > gbm.h || (y == gbm.h && x > 0)) Fail(GBM_ERR_READ, kRunOutside);
         break;
       }
       default: {  // literal pixels, padded to a 16-bit boundary
         const int n = value;
-        if (y >= gbm.h || x + n > gbm.w) Fail(GBM_ERR_READ);
+        if (y >= gbm.h || x + n > gbm.w) Fail(GBM_ERR_READ, kRunOutside);
         uint8_t* r = row();
         if (fourBit) {
           uint8_t b = 0;
@@ -93,10 +97,10 @@ void BmpReadHeader(TStream& fd, GBM& gbm) {
     SeekTo(fd, p.BmpBase);
     ReadBytes(fd, fh, 2);
   }
-  if (fh[0] != 'B' || fh[1] != 'M') Fail(GBM_ERR_BAD_MAGIC);
+  if (fh[0] != 'B' || fh[1] != 'M') Fail(GBM_ERR_BAD_MAGIC, "no \"BM\" file header");
   ReadBytes(fd, fh + 2, 12);
   p.BmpOffBits = GetLE32(fh + 10);
-  uint8_t ih[64] = {};
+  uint8_t ih[124] = {};
   ReadBytes(fd, ih, 4);
   p.BmpInfoSize = GetLE32(ih);
   int64_t width = 0, height = 0;
@@ -121,14 +125,17 @@ void BmpReadHeader(TStream& fd, GBM& gbm) {
     }
     if (p.BmpInfoSize >= 36) p.BmpColorsUsed = GetLE32(ih + 32);
   } else {
-    Fail(GBM_ERR_NOT_SUPP);
+    Fail(GBM_ERR_NOT_SUPP, "info header size " + std::to_string(p.BmpInfoSize) + " not supported");
   }
-  if (width <= 0 || height <= 0) Fail(GBM_ERR_BAD_SIZE);
-  if (planes != 1) Fail(GBM_ERR_NOT_SUPP);
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) Fail(GBM_ERR_NOT_SUPP);
+  if (width <= 0 || height <= 0)
+    Fail(GBM_ERR_BAD_SIZE, "size " + std::to_string(width) + " x " + std::to_string(height) + " not supported");
+  if (planes != 1) Fail(GBM_ERR_NOT_SUPP, "planes " + std::to_string(planes) + " not supported");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+    Fail(GBM_ERR_NOT_SUPP, std::to_string(bits) + " bits per pixel not supported");
   if (p.BmpCompression != kRgb && !(p.BmpCompression == kRle8 && bits == 8) &&
       !(p.BmpCompression == kRle4 && bits == 4))
-    Fail(GBM_ERR_NOT_SUPP);
+    Fail(GBM_ERR_NOT_SUPP, "compression " + std::to_string(p.BmpCompression) + " not supported at " +
+                               std::to_string(bits) + " bits per pixel");
   gbm.w = static_cast<int>(width);
   gbm.h = static_cast<int>(height);
   gbm.bpp = bits;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,12 +12,16 @@
 
 namespace kelvra::gbm {
 
-// Thrown inside the layer and turned into the code at its entry points.
+// Thrown inside the layer and turned into the code at its entry points; the reason
+// says what is wrong with the file and ends up in GBM::Reason.
 struct GbmFail {
   int Code;
+  std::string Reason;
 };
 
-[[noreturn]] inline void Fail(int code) { throw GbmFail{code}; }
+[[noreturn]] inline void Fail(int code, std::string reason = {}) { throw GbmFail{code, std::move(reason)}; }
+
+inline constexpr const char* kEndsEarly = "the file ends before the picture does";
 
 // Exactly n bytes at the current position or GBM_ERR_READ.
 void ReadBytes(TStream& fd, void* buffer, size_t n);

@@ -2,6 +2,7 @@
 // encoded, with the 769-byte palette trailer of 8-bit files.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "imaging/byte_order.h"
 #include "imaging/codecs/gbm_formats.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kTrailerSize = 769;
 constexpr uint8_t kTrailerMark = 12;
+constexpr const char* kNoTrailer = "the 256-colour palette at the end of the file is missing";
 
 int DepthOf(uint8_t bitsPerPlane, uint8_t planes) {
   if (bitsPerPlane == 1 && planes == 1) return 1;
@@ -53,7 +55,7 @@ class RunDecoder {
     if (trunc_) left_ = 0;
   }
   void Finish() const {
-    if (left_ != 0) Fail(GBM_ERR_READ);
+    if (left_ != 0) Fail(GBM_ERR_READ, "a run goes on past the end of the picture");
   }
 
  private:
@@ -81,30 +83,36 @@ void PcxReadHeader(TStream& fd, GBM& gbm) {
   GbmPrivate& p = gbm.priv;
   uint8_t h[kHeaderSize];
   ReadBytes(fd, h, sizeof h);
-  if (h[0] != 10) Fail(GBM_ERR_BAD_MAGIC);
+  if (h[0] != 10) Fail(GBM_ERR_BAD_MAGIC, "the first byte is not 10");
   p.PcxVersion = h[1];
-  if (p.PcxVersion == 4 || p.PcxVersion > 5) Fail(GBM_ERR_NOT_SUPP);
-  if (h[2] != 1) Fail(GBM_ERR_NOT_SUPP);
+  if (p.PcxVersion == 4 || p.PcxVersion > 5)
+    Fail(GBM_ERR_NOT_SUPP, "version " + std::to_string(p.PcxVersion) + " not supported");
+  if (h[2] != 1) Fail(GBM_ERR_NOT_SUPP, "encoding " + std::to_string(h[2]) + " not supported");
   p.PcxBitsPerPlane = h[3];
   p.PcxPlanes = h[65];
   const int depth = DepthOf(p.PcxBitsPerPlane, p.PcxPlanes);
-  if (depth == 0) Fail(GBM_ERR_NOT_SUPP);
+  if (depth == 0)
+    Fail(GBM_ERR_NOT_SUPP, "bits per plane " + std::to_string(p.PcxBitsPerPlane) + " with planes " +
+                               std::to_string(p.PcxPlanes) + " not supported");
   const int64_t w = int64_t{GetLE16(h + 8)} - GetLE16(h + 4) + 1;
   const int64_t ht = int64_t{GetLE16(h + 10)} - GetLE16(h + 6) + 1;
-  if (w <= 0 || ht <= 0) Fail(GBM_ERR_BAD_SIZE);
+  if (w <= 0 || ht <= 0)
+    Fail(GBM_ERR_BAD_SIZE, "size " + std::to_string(w) + " x " + std::to_string(ht) + " not supported");
   p.XDpi = GetLE16(h + 12);
   p.YDpi = GetLE16(h + 14);
   std::memcpy(p.PcxHeaderPalette, h + 16, sizeof p.PcxHeaderPalette);
   p.PcxBytesPerLine = GetLE16(h + 66);
   // Fewer bytes per line than the row needs cannot describe the picture.
-  if (p.PcxBytesPerLine < PlaneBytes(static_cast<int>(w), p.PcxBitsPerPlane)) Fail(GBM_ERR_BAD_SIZE);
+  if (p.PcxBytesPerLine < PlaneBytes(static_cast<int>(w), p.PcxBitsPerPlane))
+    Fail(GBM_ERR_BAD_SIZE, std::to_string(p.PcxBytesPerLine) + " bytes per line are too few for a width of " +
+                               std::to_string(w));
   if (depth == 8) {
     const uint64_t size = fd.Size();
-    if (size < kHeaderSize + kTrailerSize) Fail(GBM_ERR_READ);
+    if (size < kHeaderSize + kTrailerSize) Fail(GBM_ERR_READ, kNoTrailer);
     SeekTo(fd, size - kTrailerSize);
     uint8_t mark = 0;
     ReadBytes(fd, &mark, 1);
-    if (mark != kTrailerMark) Fail(GBM_ERR_BAD_MAGIC);
+    if (mark != kTrailerMark) Fail(GBM_ERR_BAD_MAGIC, kNoTrailer);
   }
   gbm.w = static_cast<int>(w);
   gbm.h = static_cast<int>(ht);
@@ -131,11 +139,11 @@ void PcxReadPalette(TStream& fd, GBM& gbm, GBMRGB* rgb) {
       break;
     default: {
       const uint64_t size = fd.Size();
-      if (size < kHeaderSize + kTrailerSize) Fail(GBM_ERR_READ);
+      if (size < kHeaderSize + kTrailerSize) Fail(GBM_ERR_READ, kNoTrailer);
       uint8_t trailer[kTrailerSize];
       SeekTo(fd, size - kTrailerSize);
       ReadBytes(fd, trailer, sizeof trailer);
-      if (trailer[0] != kTrailerMark) Fail(GBM_ERR_BAD_MAGIC);
+      if (trailer[0] != kTrailerMark) Fail(GBM_ERR_BAD_MAGIC, kNoTrailer);
       for (int i = 0; i < 256; ++i) rgb[i] = GBMRGB{trailer[1 + 3 * i], trailer[2 + 3 * i], trailer[3 + 3 * i]};
       break;
     }

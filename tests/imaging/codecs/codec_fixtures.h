@@ -37,6 +37,12 @@ struct Bytes {
   size_t size() const { return v.size(); }
 };
 
+// Decodes bytes into pic through its LoadFromStream.
+inline void Load(TDibGraphic& pic, const std::vector<uint8_t>& bytes) {
+  TMemoryStream in = TMemoryStream::View(bytes);
+  pic.LoadFromStream(in);
+}
+
 // A palette that is not the default one, so a writer that drops it is caught.
 inline TPaletteRecord OddPalette(int entries) {
   TPaletteRecord p;

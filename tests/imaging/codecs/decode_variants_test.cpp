@@ -9,11 +9,7 @@
 namespace kelvra {
 namespace {
 
-template <typename Graphic>
-void Load(Graphic& pic, const std::vector<uint8_t>& bytes) {
-  TMemoryStream in = TMemoryStream::View(bytes);
-  pic.LoadFromStream(in);
-}
+using test::Load;
 
 std::vector<int> Indices(const TDibGraphic& pic, int y) {
   std::vector<int> out;
@@ -269,8 +265,8 @@ TEST(TgaVariants, SixteenBitPixelsSpreadFiveBitsPerChannel) {
   b.u16(0x7FFF).u16(0x7C00);
   TTgaGraphic pic;
   Load(pic, b.v);
-  EXPECT_EQ(pic.GetPixel(0, 0), 0xF8F8F8u);
-  EXPECT_EQ(pic.GetPixel(1, 0), 0xF80000u);
+  EXPECT_EQ(pic.GetPixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(pic.GetPixel(1, 0), 0xFF0000u);
 }
 
 TEST(TgaVariants, MappedFilesFillSlotsFromTheFirstEntryAndGrayFilesGetARamp) {

@@ -128,7 +128,7 @@ TEST_F(CodecRegistry, ABadFileReportsTheCodecText) {
   WriteFileAtomically(dir / "x.pcx", std::span<const uint8_t>(b.v));
   ImgHandle h = ImgOpenSolo((dir / "x.pcx").string());
   EXPECT_FALSE(h);
-  EXPECT_EQ(ImgGetStatusText(), "gbm_read_header failed.");
+  EXPECT_EQ(ImgGetStatusText(), "gbm_read_header failed.\nPCX: version 4 not supported");
 }
 
 TEST(SavePictureFile, AFailedSaveLeavesTheOldFileAndAnUnknownFormatIsRefused) {
