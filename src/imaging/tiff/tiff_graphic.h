@@ -48,6 +48,7 @@ struct TTiffHeader {
   uint16_t BitsPerPixel = 0;
   uint16_t CompressionTag = 0;
   uint8_t Kind = 0;  // the kind of CompressionTag; 0 for an unlisted tag
+  uint16_t Photometric = 0;
 };
 
 class TTiffGraphic : public TDibGraphic {
