@@ -193,6 +193,7 @@ struct PageTags {
   uint32_t width = 0, length = 0;
   uint16_t bits = 0, photometric = 0, compression = 0, planar = 1;
   uint16_t samplesPerPixel = 1, extraSamples = 0, sampleFormat = SAMPLEFORMAT_UINT;
+  bool unassociatedAlpha = false;  // the first extra sample: colours not yet multiplied by it
   uint32_t t4Options = 0;
   bool fax = false;
   uint64_t scanline = 0;
@@ -255,7 +256,10 @@ void ReadDepthTags(TIFF* tif, PageTags& t) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.sampleFormat);
   uint16_t extra = 0;
   uint16_t* kinds = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) == 1) t.extraSamples = std::min(extra, t.samplesPerPixel);
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) == 1) {
+    t.extraSamples = std::min(extra, t.samplesPerPixel);
+    t.unassociatedAlpha = t.extraSamples > 0 && kinds && kinds[0] == EXTRASAMPLE_UNASSALPHA;
+  }
   t.scanline = t.width ? TIFFScanlineSize64(tif) : 0;
   const int64_t samples = t.width ? Round(static_cast<double>(t.scanline) / t.width) : 0;
   t.samples = static_cast<int>(std::clamp<int64_t>(samples, 1, 65535));
@@ -325,6 +329,11 @@ std::string UnreadableKind(const PageTags& t) {
   if (t.bits > 16) return std::to_string(t.bits) + "-bit samples are not supported";
   return "pictures of colour kind " + std::to_string(t.photometric) + " with " + std::to_string(t.bits) +
          "-bit samples are not supported";
+}
+
+// Colours under an unassociated alpha, shown over black as the RGBA reader shows them.
+void Flatten(uint8_t* bgr, uint8_t alpha) {
+  for (int c = 0; c < 3; ++c) bgr[c] = static_cast<uint8_t>((bgr[c] * alpha + 127) / 255);
 }
 
 // ---- The sample reader -----------------------------------------------------------------
@@ -549,9 +558,12 @@ void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
                        : t.photometric == PHOTOMETRIC_SEPARATED                                          ? 4
                                                                                                           : 3;
   const double top = std::ldexp(1.0, t.bits) - 1;
+  // The alpha sample follows the colour samples.
+  const bool alpha = t.unassociatedAlpha && t.samplesPerPixel > channels;
+  const int used = channels + (alpha ? 1 : 0);
   for (uint32_t y = 0; y < t.length; ++y) {
-    const uint8_t* rows[4];
-    for (int c = 0; c < channels; ++c) rows[c] = &all[(planes == 1 ? 0 : c) * planeBytes + y * t.scanline];
+    const uint8_t* rows[5];
+    for (int c = 0; c < used; ++c) rows[c] = &all[(planes == 1 ? 0 : c) * planeBytes + y * t.scanline];
     const auto sample = [&](int c, uint32_t x) {
       return SampleAt(rows[c], planes == 1 ? uint64_t{x} * t.samplesPerPixel + c : x, t);
     };
@@ -591,6 +603,7 @@ void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
         const int k = 255 - scale.Level(sample(3, x));
         for (int c = 0; c < 3; ++c) dst[2 - c] = static_cast<uint8_t>(((255 - scale.Level(sample(c, x))) * k + 127) / 255);
       }
+      if (alpha) Flatten(dst, scale.Level(sample(channels, x)));
     }
   }
 }
@@ -749,6 +762,7 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
     // never more than a picture row holds.
     const bool perPixel =
         format == dfTrueColor && t.bits == 8 && step >= 3 && uint64_t(step) * t.width <= t.scanline;
+    const bool alpha = perPixel && t.unassociatedAlpha && step >= 4 && t.samplesPerPixel - t.extraSamples == 3;
     for (uint32_t row0 = 0; row0 < t.length; row0 += rowsPerStrip) {
       const uint32_t rows = std::min(rowsPerStrip, t.length - row0);
       const tmsize_t want = static_cast<tmsize_t>(uint64_t{rows} * t.scanline);
@@ -765,6 +779,7 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
           dst[0] = src[2];
           dst[1] = src[1];
           dst[2] = src[0];
+          if (alpha) Flatten(dst, src[3]);
         }
       }
     }

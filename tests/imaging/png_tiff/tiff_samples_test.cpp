@@ -96,6 +96,11 @@ TEST(TiffSamples, DeepSignedAndFloatingPointSamplesBecomeEightBitColour) {
          TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
        }),
        {0x0A0A0A, 0xC8C8C8}},
+      {"float rgba over black", Samples(1, 32, 4, kRgb, kFloat, Raw<float>({1.0f, 0.5f, 0.0f, 0.5f}), [](TIFF* tif) {
+         const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+       }),
+       {0x804000}},
   };
   {
     SamplePage planes = Samples(2, 16, 3, kRgb, kUint, Raw<uint16_t>({65535, 0, 0, 65535, 0, 0}));

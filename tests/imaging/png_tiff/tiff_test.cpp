@@ -160,6 +160,14 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
                    dfTrueColor, false, {0x010203, 0xFAFBFC}, 0});
   cases.push_back({"rgba keeps colour, drops alpha", Page(2, 1, 8, 4, kRgb, {1, 2, 3, 0, 4, 5, 6, 255}), dfTrueColor,
                    false, {0x010203, 0x040506}, 0});
+  for (const auto& [kind, colours] : {std::pair<uint16_t, std::vector<uint32_t>>{EXTRASAMPLE_UNASSALPHA, {0x000000, 0x643219}},
+                                      {EXTRASAMPLE_ASSOCALPHA, {0xC86432, 0xC86432}}})
+    cases.push_back({"rgba alpha kind " + std::to_string(kind) + ", shown over black",
+                     With(Page(2, 1, 8, 4, kRgb, {200, 100, 50, 0, 200, 100, 50, 128}),
+                          [kind](TiffPage& p) {
+                            p.tags = [kind](TIFF* tif) { TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+                          }),
+                     dfTrueColor, false, colours, 0});
   cases.push_back({"16-bit rgb through RGBA", Page(1, 1, 16, 3, kRgb, {0, 0x12, 0, 0x34, 0, 0x56}), dfTrueColor, false,
                    {0x123456}, 0});
   cases.push_back({"cmyk through RGBA", Page(1, 1, 8, 4, PHOTOMETRIC_SEPARATED, {255, 0, 0, 0}), dfTrueColor, false,
