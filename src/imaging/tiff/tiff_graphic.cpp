@@ -236,6 +236,7 @@ Road RoadOf(TIFF* tif, const PageTags& t) {
     case PHOTOMETRIC_PALETTE: return t.bits == 2 ? Road::Samples : usual;
     case PHOTOMETRIC_RGB: return (t.bits == 8 || t.bits == 16) && colours >= 3 ? usual : Road::Samples;
     case PHOTOMETRIC_SEPARATED: return t.bits == 8 ? usual : Road::Samples;
+    case PHOTOMETRIC_MASK: return Road::Samples;  // which refuses it in words
     default: return usual;
   }
 }
@@ -309,7 +310,6 @@ std::string DateTimeNow() {
   return text;
 }
 
-
 // Codecs read but never written, when the installed libtiff has them.
 bool ReadOnlyCodec(int tag) {
   switch (tag) {
@@ -322,13 +322,29 @@ bool ReadOnlyCodec(int tag) {
   }
 }
 
+// The colour kind of a page in a user's words.
+std::string KindName(uint16_t photometric) {
+  switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: return "grey";
+    case PHOTOMETRIC_RGB: return "RGB";
+    case PHOTOMETRIC_PALETTE: return "palette";
+    case PHOTOMETRIC_MASK: return "transparency mask";
+    case PHOTOMETRIC_SEPARATED: return "CMYK";
+    case PHOTOMETRIC_YCBCR: return "YCbCr";
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB: return "Lab";
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV: return "LogLuv";
+    default: return "colour kind " + std::to_string(photometric);
+  }
+}
+
 // What a user is told about a page libtiff's RGBA reader will not take.
 std::string UnreadableKind(const PageTags& t) {
-  if (t.photometric == PHOTOMETRIC_YCBCR || IsJpegTag(t.compression))
-    return std::to_string(t.bits) + "-bit samples are not supported with YCbCr or JPEG";
-  if (t.bits > 16) return std::to_string(t.bits) + "-bit samples are not supported";
-  return "pictures of colour kind " + std::to_string(t.photometric) + " with " + std::to_string(t.bits) +
-         "-bit samples are not supported";
+  return std::to_string(t.bits) + "-bit " + KindName(t.photometric) +
+         (IsJpegTag(t.compression) ? " JPEG" : "") + " pictures are not supported";
 }
 
 // Colours under an unassociated alpha, shown over black as the RGBA reader shows them.
@@ -351,11 +367,11 @@ void CheckSamples(const PageTags& t) {
     case PHOTOMETRIC_CIELAB:
     case PHOTOMETRIC_ICCLAB: kindOk = t.samplesPerPixel >= 3; break;
     case PHOTOMETRIC_SEPARATED: kindOk = t.samplesPerPixel >= 4; break;
-    default: break;
+    default: RaiseWords(KindName(t.photometric) + " pictures are not supported");
   }
   if (!kindOk)
-    RaiseWords("pictures of colour kind " + std::to_string(t.photometric) + " with " +
-               std::to_string(t.samplesPerPixel) + " samples a pixel are not supported");
+    RaiseWords(KindName(t.photometric) + " pictures of " + std::to_string(t.samplesPerPixel) +
+               " samples a pixel are not supported");
   bool bitsOk = false;
   std::string kind;
   switch (t.sampleFormat) {

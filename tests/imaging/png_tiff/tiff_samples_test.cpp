@@ -165,7 +165,8 @@ TEST(TiffSamples, SampleKindsThatCannotBeReadAreSaidInWords) {
       {"TIFF: 24-bit floating-point samples are not supported", Samples(1, 24, 1, kGrey, kFloat, Bytes(3))},
       {"TIFF: 4-bit signed samples are not supported", Samples(2, 4, 1, kGrey, kInt, Bytes(1))},
       {"TIFF: complex samples are not supported", Samples(1, 32, 1, kGrey, SAMPLEFORMAT_COMPLEXIEEEFP, Bytes(4))},
-      {"TIFF: pictures of colour kind 2 with 2 samples a pixel are not supported", Samples(1, 16, 2, kRgb, kUint, Bytes(4))},
+      {"TIFF: RGB pictures of 2 samples a pixel are not supported", Samples(1, 16, 2, kRgb, kUint, Bytes(4))},
+      {"TIFF: transparency mask pictures are not supported", Samples(8, 1, 1, PHOTOMETRIC_MASK, kUint, Bytes(1))},
   };
   for (const auto& [message, page] : cases) {
     SCOPED_TRACE(message);

@@ -330,7 +330,7 @@ TEST(TiffRead, BadFilesRaiseTheirSteps) {
       {"strip beyond the end", PatchTag(grey, TIFFTAG_STRIPOFFSETS, 1u << 30), "ETiffError TIFFReadEncodedStrip"},
       {"fax rows that do not decode", badFax, "TIFF: the picture data is damaged and cannot be read"},
       {"JPEG that does not decode", badJpeg, "TIFF: the picture data is damaged and cannot be read"},
-      {"16-bit palette", MakeTiff({palette16}), "TIFF: pictures of colour kind 3 with 16-bit samples are not supported"},
+      {"16-bit palette", MakeTiff({palette16}), "TIFF: 16-bit palette pictures are not supported"},
       {"compression unknown", PatchTag(grey, TIFFTAG_COMPRESSION, 32809), "Unsupported compression tag, 32809"},
       {"fax compression on 8-bit grey", PatchTag(grey, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4),
        "Fax Group 4 compression not supported with 8bpp gray images"},
