@@ -233,7 +233,7 @@ Road RoadOf(TIFF* tif, const PageTags& t) {
       if (t.fax || (t.samplesPerPixel == 1 && (t.bits == 1 || t.bits == 4 || t.bits == 8 || t.bits == 16)))
         return usual;
       return Road::Samples;
-    case PHOTOMETRIC_PALETTE: return t.bits == 2 ? Road::Samples : usual;
+    case PHOTOMETRIC_PALETTE: return t.bits == 1 || t.bits == 4 || t.bits == 8 ? usual : Road::Samples;
     case PHOTOMETRIC_RGB: return (t.bits == 8 || t.bits == 16) && colours >= 3 ? usual : Road::Samples;
     case PHOTOMETRIC_SEPARATED: return t.bits == 8 ? usual : Road::Samples;
     case PHOTOMETRIC_MASK: return Road::Samples;  // which refuses it in words
@@ -362,7 +362,11 @@ void CheckSamples(const PageTags& t) {
   switch (t.photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK: kindOk = t.samplesPerPixel >= 1; break;
-    case PHOTOMETRIC_PALETTE: kindOk = t.samplesPerPixel == 1 && t.bits <= 8 && UnsignedSamples(t); break;
+    case PHOTOMETRIC_PALETTE:
+      if (t.bits > 8 || !UnsignedSamples(t))
+        RaiseWords(std::to_string(t.bits) + "-bit palette pictures are not supported");
+      kindOk = t.samplesPerPixel == 1;
+      break;
     case PHOTOMETRIC_RGB:
     case PHOTOMETRIC_CIELAB:
     case PHOTOMETRIC_ICCLAB: kindOk = t.samplesPerPixel >= 3; break;
@@ -409,7 +413,8 @@ double SampleAt(const uint8_t* row, uint64_t i, const PageTags& t) {
     case 16: {
       uint16_t v;
       std::memcpy(&v, row + 2 * i, 2);
-      return isFloat ? HalfToFloat(v) : isSigned ? static_cast<double>(static_cast<int16_t>(v)) : static_cast<double>(v);
+      if (isFloat) return HalfToFloat(v);
+      return isSigned ? static_cast<double>(static_cast<int16_t>(v)) : static_cast<double>(v);
     }
     case 32: {
       uint32_t v;
@@ -452,7 +457,8 @@ struct SampleScale {
     }
     if (t.sampleFormat == SAMPLEFORMAT_INT || t.sampleFormat == SAMPLEFORMAT_IEEEFP) {
       double smin = 0, smax = 0;
-      if (TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &smin) == 1 && TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &smax) == 1 &&
+      if (TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &smin) == 1 &&
+          TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &smax) == 1 &&
           std::isfinite(smin) && std::isfinite(smax) && smax > smin)
         low = smin, high = smax;
     }
@@ -494,7 +500,8 @@ class LabToRgb {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         adapt[r][c] = 0;
-        for (int k = 0; k < 3; ++k) adapt[r][c] += kBradfordInverse[r][k] * (coneD65[k] / coneWhite[k]) * kBradford[k][c];
+        for (int k = 0; k < 3; ++k)
+          adapt[r][c] += kBradfordInverse[r][k] * (coneD65[k] / coneWhite[k]) * kBradford[k][c];
       }
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
@@ -506,7 +513,9 @@ class LabToRgb {
   // Blue, green, red bytes.
   void Convert(double l, double a, double b, uint8_t* bgr) const {
     const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-    const auto inverse = [](double f) { return f > 6.0 / 29 ? f * f * f : 3 * (6.0 / 29) * (6.0 / 29) * (f - 4.0 / 29); };
+    const auto inverse = [](double f) {
+      return f > 6.0 / 29 ? f * f * f : 3 * (6.0 / 29) * (6.0 / 29) * (f - 4.0 / 29);
+    };
     const double xyz[3] = {white_[0] * inverse(fx), white_[1] * inverse(fy), white_[2] * inverse(fz)};
     for (int r = 0; r < 3; ++r) {
       double v = matrix_[r][0] * xyz[0] + matrix_[r][1] * xyz[1] + matrix_[r][2] * xyz[2];
@@ -523,8 +532,10 @@ class LabToRgb {
 
 // The page's decoded rows: one plane of interleaved samples, or one plane a sample.
 std::vector<uint8_t> ReadPlanes(TIFF* tif, const PageTags& t, int planes) {
-  const uint64_t rowBytes = t.scanline, planeBytes = rowBytes * t.length;
-  if (planeBytes * planes > kMaxPixelBytes) throw EPictureTooLarge("Picture too large to read");
+  const uint64_t rowBytes = t.scanline;
+  if (rowBytes == 0 || rowBytes > kMaxPixelBytes / t.length / static_cast<uint64_t>(planes))
+    throw EPictureTooLarge("Picture too large to read");
+  const uint64_t planeBytes = rowBytes * t.length;
   std::vector<uint8_t> all(static_cast<size_t>(planeBytes * planes));
   if (TIFFIsTiled(tif)) {
     uint32_t tileWidth = 0, tileLength = 0;
@@ -617,7 +628,8 @@ void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
         dst[0] = scale.Level(sample(2, x));
       } else {
         const int k = 255 - scale.Level(sample(3, x));
-        for (int c = 0; c < 3; ++c) dst[2 - c] = static_cast<uint8_t>(((255 - scale.Level(sample(c, x))) * k + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+          dst[2 - c] = static_cast<uint8_t>(((255 - scale.Level(sample(c, x))) * k + 127) / 255);
       }
       if (alpha) Flatten(dst, scale.Level(sample(channels, x)));
     }

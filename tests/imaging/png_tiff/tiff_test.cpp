@@ -189,6 +189,9 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
   cases.push_back({"2-bit palette", palette(Page(4, 1, 2, 1, kPalette, {0x1B}), {65535, 0, 0, 0}, {0, 65535, 0, 0},
                                               {0, 0, 65535, 0}),
                    dfColor16, false, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}, 0});
+  cases.push_back({"3-bit palette", palette(Page(2, 1, 3, 1, kPalette, {0xF8}), {0, 0, 0, 0, 0, 0, 0, 65535}, {0, 0, 0, 0, 0, 0, 0, 0},
+                                              {0, 0, 0, 0, 0, 0, 65535, 0}),
+                   dfColor16, false, {0xFF0000, 0x0000FF}, 0});
   cases.push_back({"1-bit palette keeps its two colours",
                    palette(Page(2, 1, 1, 1, kPalette, {0x40}), {65535, 0}, {0, 0}, {0, 65535}), dfBlackWhite, false,
                    {0xFF0000, 0x0000FF}, 0});
