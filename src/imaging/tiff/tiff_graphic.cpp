@@ -530,53 +530,72 @@ class LabToRgb {
   double matrix_[3][3];
 };
 
-// The page's decoded rows: one plane of interleaved samples, or one plane a sample.
-std::vector<uint8_t> ReadPlanes(TIFF* tif, const PageTags& t, int planes) {
-  const uint64_t rowBytes = t.scanline;
-  if (rowBytes == 0 || rowBytes > kMaxPixelBytes / t.length / static_cast<uint64_t>(planes))
-    throw EPictureTooLarge("Picture too large to read");
-  const uint64_t planeBytes = rowBytes * t.length;
-  std::vector<uint8_t> all(static_cast<size_t>(planeBytes * planes));
-  if (TIFFIsTiled(tif)) {
-    uint32_t tileWidth = 0, tileLength = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
-    const uint64_t tileRow = TIFFTileRowSize64(tif), tileBytes = TIFFTileSize64(tif);
-    if (tileWidth == 0 || tileLength == 0 || tileRow == 0) RaiseWords(kDamagedData);
-    if (tileBytes > kMaxPixelBytes) throw EPictureTooLarge("Tile too large");
-    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-    const uint64_t pixelBits = uint64_t{t.bits} * (planes == 1 ? t.samplesPerPixel : 1);
-    for (int p = 0; p < planes; ++p)
-      for (uint32_t ty = 0; ty < t.length; ty += tileLength)
-        for (uint32_t tx = 0; tx < t.width; tx += tileWidth) {
-          if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, static_cast<uint16_t>(p)), tile.data(),
-                                  static_cast<tmsize_t>(tileBytes)) < 0)
-            RaiseWords(kDamagedData);
-          const uint64_t from = tx * pixelBits / 8, bytes = std::min(tileRow, rowBytes - from);
-          for (uint32_t y = ty; y < std::min(t.length, ty + tileLength); ++y)
-            std::memcpy(&all[p * planeBytes + y * rowBytes + from], &tile[(y - ty) * tileRow], bytes);
-        }
-    return all;
-  }
-  uint32_t rowsPerStrip = 0;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, t.length);
-  for (int p = 0; p < planes; ++p)
-    for (uint32_t row0 = 0; row0 < t.length; row0 += rowsPerStrip) {
-      const uint32_t rows = std::min(rowsPerStrip, t.length - row0);
-      if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row0, static_cast<uint16_t>(p)),
-                               &all[p * planeBytes + row0 * rowBytes], static_cast<tmsize_t>(rows * rowBytes)) < 0)
-        RaiseStep("TIFFReadEncodedStrip");
+// The page's decoded rows a band at a time, a strip or a row of tiles high: one plane
+// of interleaved samples, or one plane a sample.
+class BandReader {
+ public:
+  BandReader(TIFF* tif, const PageTags& t, int planes) : tif_(tif), t_(t), planes_(planes) {
+    uint32_t height = 0;
+    if (TIFFIsTiled(tif)) {
+      TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth_);
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &height);
+      tileRow_ = TIFFTileRowSize64(tif);
+      const uint64_t tileBytes = TIFFTileSize64(tif);
+      if (tileWidth_ == 0 || height == 0 || tileRow_ == 0) RaiseWords(kDamagedData);
+      if (tileBytes > kMaxPixelBytes) throw EPictureTooLarge("Tile too large");
+      tile_.resize(static_cast<size_t>(tileBytes));
+    } else {
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &height);
     }
-  return all;
-}
+    band_ = std::clamp<uint32_t>(height, 1, t.length);
+    if (t.scanline == 0 || t.scanline > kMaxPixelBytes / band_ / static_cast<uint64_t>(planes))
+      throw EPictureTooLarge("Picture too large to read");
+    rows_.resize(static_cast<size_t>(t.scanline * band_ * static_cast<uint64_t>(planes)));
+  }
+
+  uint32_t Band() const { return band_; }
+
+  // Decodes the band from row0, a multiple of Band().
+  void Read(uint32_t row0) {
+    row0_ = row0;
+    const uint32_t rows = std::min(band_, t_.length - row0);
+    for (int p = 0; p < planes_; ++p) {
+      if (tile_.empty()) {
+        if (TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, row0, static_cast<uint16_t>(p)), Plane(p),
+                                 static_cast<tmsize_t>(rows * t_.scanline)) < 0)
+          RaiseStep("TIFFReadEncodedStrip");
+        continue;
+      }
+      const uint64_t pixelBits = uint64_t{t_.bits} * (planes_ == 1 ? t_.samplesPerPixel : 1);
+      for (uint32_t tx = 0; tx < t_.width; tx += tileWidth_) {
+        if (TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, tx, row0, 0, static_cast<uint16_t>(p)), tile_.data(),
+                                static_cast<tmsize_t>(tile_.size())) < 0)
+          RaiseWords(kDamagedData);
+        const uint64_t from = tx * pixelBits / 8, bytes = std::min(tileRow_, t_.scanline - from);
+        for (uint32_t y = 0; y < rows; ++y) std::memcpy(Plane(p) + y * t_.scanline + from, &tile_[y * tileRow_], bytes);
+      }
+    }
+  }
+
+  // Row y of the page, in the band last read, of plane p.
+  const uint8_t* Row(int p, uint32_t y) { return Plane(p) + (y - row0_) * t_.scanline; }
+
+ private:
+  uint8_t* Plane(int p) { return &rows_[static_cast<size_t>(p) * band_ * t_.scanline]; }
+
+  TIFF* tif_;
+  const PageTags& t_;
+  int planes_;
+  uint32_t band_ = 1, row0_ = 0, tileWidth_ = 0;
+  uint64_t tileRow_ = 0;
+  std::vector<uint8_t> rows_, tile_;
+};
 
 // Pixels through our own sample reader into a picture NewImage made: 2-bit grey and
 // palette pages as indices, everything else as 24-bit colour.
 void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
   const int planes = t.planar == PLANARCONFIG_SEPARATE ? t.samplesPerPixel : 1;
-  const std::vector<uint8_t> all = ReadPlanes(tif, t, planes);
-  const uint64_t planeBytes = t.scanline * t.length;
+  BandReader band(tif, t, planes);
   const SampleScale scale(tif, t);
   const bool lab = IsLab(t.photometric);
   const std::optional<LabToRgb> toRgb = lab ? std::optional<LabToRgb>(LabToRgb(tif)) : std::nullopt;
@@ -589,8 +608,9 @@ void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
   const bool alpha = t.unassociatedAlpha && t.samplesPerPixel > channels;
   const int used = channels + (alpha ? 1 : 0);
   for (uint32_t y = 0; y < t.length; ++y) {
+    if (y % band.Band() == 0) band.Read(y);
     const uint8_t* rows[5];
-    for (int c = 0; c < used; ++c) rows[c] = &all[(planes == 1 ? 0 : c) * planeBytes + y * t.scanline];
+    for (int c = 0; c < used; ++c) rows[c] = band.Row(planes == 1 ? 0 : c, y);
     const auto sample = [&](int c, uint32_t x) {
       return SampleAt(rows[c], planes == 1 ? uint64_t{x} * t.samplesPerPixel + c : x, t);
     };

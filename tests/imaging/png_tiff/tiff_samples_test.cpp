@@ -109,6 +109,23 @@ TEST(TiffSamples, DeepSignedAndFloatingPointSamplesBecomeEightBitColour) {
     SamplePage tiled = Samples(3, 12, 1, kGrey, kUint, twelve);
     tiled.tile = 16;
     cases.push_back({"12-bit grey in a tile", tiled, {0x000000, 0xFFFFFF, 0x808080}});
+    // Signed bytes over 20 rows: strips of 3 rows, then two rows of 16 x 16 tiles.
+    Bytes bytes;
+    std::vector<uint32_t> greys;
+    for (uint32_t y = 0; y < 20; ++y)
+      for (uint32_t x = 0; x < 2; ++x) {
+        bytes.push_back(static_cast<uint8_t>(y * 12 + x));
+        const uint32_t level = static_cast<uint8_t>(y * 12 + x) ^ 0x80;
+        greys.push_back(level * 0x010101);
+      }
+    SamplePage strips = Samples(2, 8, 1, kGrey, kInt, bytes);
+    strips.height = 20;
+    strips.rowsPerStrip = 3;
+    cases.push_back({"signed bytes in strips of three rows", strips, greys});
+    SamplePage tiles = strips;
+    tiles.rowsPerStrip = 0;
+    tiles.tile = 16;
+    cases.push_back({"signed bytes in two rows of tiles", tiles, greys});
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
