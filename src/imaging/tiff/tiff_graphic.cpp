@@ -591,8 +591,8 @@ class BandReader {
   std::vector<uint8_t> rows_, tile_;
 };
 
-// Pixels through our own sample reader into a picture NewImage made: 2-bit grey and
-// palette pages as indices, everything else as 24-bit colour.
+// Pixels through our own sample reader into a picture NewImage made: palette pages and
+// 2-bit grey as indices, everything else as 24-bit colour.
 void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
   const int planes = t.planar == PLANARCONFIG_SEPARATE ? t.samplesPerPixel : 1;
   BandReader band(tif, t, planes);
@@ -616,7 +616,7 @@ void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
     };
     const int32_t row = static_cast<int32_t>(y);
     if (picture.ImageFormat() != dfTrueColor) {
-      // Two bits: indices into the colour map, or grey levels spread over sixteen.
+      // Indices into the colour map, or 2-bit grey levels spread over sixteen.
       for (uint32_t x = 0; x < t.width; ++x) {
         const int v = static_cast<int>(sample(0, x));
         picture.SetPixelIndex(static_cast<int32_t>(x), row,

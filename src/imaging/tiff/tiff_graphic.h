@@ -13,7 +13,8 @@
 namespace kelvra {
 
 // Failures of libtiff steps: "ETiffError " and the step's text, for example
-// "ETiffError TIFFOpen"; "Unsupported compression tag, %d" carries no prefix.
+// "ETiffError TIFFOpen"; "Unsupported compression tag, %d" carries no prefix; pages
+// that cannot be read for other reasons are said in words after "TIFF: ".
 class ETiffError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
