@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -191,6 +192,8 @@ TMemoryStream& InMemory(TStream& stream, TMemoryStream& scratch) {
 struct PageTags {
   uint32_t width = 0, length = 0;
   uint16_t bits = 0, photometric = 0, compression = 0, planar = 1;
+  uint16_t samplesPerPixel = 1, extraSamples = 0, sampleFormat = SAMPLEFORMAT_UINT;
+  bool unassociatedAlpha = false;  // the first extra sample: colours not yet multiplied by it
   uint32_t t4Options = 0;
   bool fax = false;
   uint64_t scanline = 0;
@@ -202,6 +205,42 @@ bool ReadSize(TIFF* tif, PageTags& t) {
   return TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.length) == 1;
 }
 
+[[noreturn]] void RaiseWords(const std::string& text) { throw ETiffError("TIFF: " + text); }
+
+bool IsJpegTag(int tag) { return tag == COMPRESSION_JPEG || tag == COMPRESSION_OJPEG; }
+
+bool IsLab(uint16_t photometric) { return photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ICCLAB; }
+
+// How a page's pixels are read: the strip reader of 1, 4 and 8-bit grey, palette and
+// 8-bit colour rows; libtiff's RGBA reader for JPEG, YCbCr, CMYK, tiles, planes and
+// 16-bit grey and colour; our own sample reader for every other sample size and kind.
+enum class Road { Strips, Rgba, Samples };
+
+bool UnsignedSamples(const PageTags& t) {
+  return t.sampleFormat == SAMPLEFORMAT_UINT || t.sampleFormat == SAMPLEFORMAT_VOID;
+}
+
+Road RoadOf(TIFF* tif, const PageTags& t) {
+  const bool rgba = IsJpegTag(t.compression) || TIFFIsTiled(tif) || t.photometric == PHOTOMETRIC_SEPARATED ||
+                    t.photometric == PHOTOMETRIC_YCBCR || t.bits > 8 || t.planar != PLANARCONFIG_CONTIG;
+  const Road usual = rgba ? Road::Rgba : Road::Strips;
+  if (IsJpegTag(t.compression) || t.photometric == PHOTOMETRIC_YCBCR) return Road::Rgba;
+  if (!UnsignedSamples(t) || IsLab(t.photometric)) return Road::Samples;
+  const int colours = t.samplesPerPixel - t.extraSamples;
+  switch (t.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+      if (t.fax || (t.samplesPerPixel == 1 && (t.bits == 1 || t.bits == 4 || t.bits == 8 || t.bits == 16)))
+        return usual;
+      return Road::Samples;
+    case PHOTOMETRIC_PALETTE: return t.bits == 1 || t.bits == 4 || t.bits == 8 ? usual : Road::Samples;
+    case PHOTOMETRIC_RGB: return (t.bits == 8 || t.bits == 16) && colours >= 3 ? usual : Road::Samples;
+    case PHOTOMETRIC_SEPARATED: return t.bits == 8 ? usual : Road::Samples;
+    case PHOTOMETRIC_MASK: return Road::Samples;  // which refuses it in words
+    default: return usual;
+  }
+}
+
 // Everything after width and length; raises the steps of the design's texts.
 void ReadDepthTags(TIFF* tif, PageTags& t) {
   if (TIFFGetField(tif, TIFFTAG_COMPRESSION, &t.compression) != 1) RaiseTag("TIFFGetField: Tag = ", TIFFTAG_COMPRESSION);
@@ -211,14 +250,23 @@ void ReadDepthTags(TIFF* tif, PageTags& t) {
     if (!t.fax) RaiseTag("TIFFGetField: Tag = ", TIFFTAG_BITSPERSAMPLE);
     t.bits = 1;
   }
+  // A fax page says which of its levels is black like any other page.
   if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric) != 1) t.photometric = 0;
-  if (t.fax && t.photometric == PHOTOMETRIC_MINISBLACK) t.photometric = PHOTOMETRIC_MINISWHITE;
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samplesPerPixel);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.sampleFormat);
+  uint16_t extra = 0;
+  uint16_t* kinds = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) == 1) {
+    t.extraSamples = std::min(extra, t.samplesPerPixel);
+    t.unassociatedAlpha = t.extraSamples > 0 && kinds && kinds[0] == EXTRASAMPLE_UNASSALPHA;
+  }
   t.scanline = t.width ? TIFFScanlineSize64(tif) : 0;
   const int64_t samples = t.width ? Round(static_cast<double>(t.scanline) / t.width) : 0;
   t.samples = static_cast<int>(std::clamp<int64_t>(samples, 1, 65535));
   t.depth = static_cast<int>(std::min<int64_t>(int64_t{t.bits} * t.samples, 24));
-  if (t.depth != 1 && t.depth != 4 && t.depth != 8 && t.depth != 24)
+  // The depths the strip reader takes; the other readers take theirs.
+  if (t.depth != 1 && t.depth != 4 && t.depth != 8 && t.depth != 24 && RoadOf(tif, t) == Road::Strips)
     RaiseStep("Unsupported bit count: " + std::to_string(t.depth));
 }
 
@@ -260,6 +308,352 @@ std::string DateTimeNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
   return text;
+}
+
+// Codecs read but never written, when the installed libtiff has them.
+bool ReadOnlyCodec(int tag) {
+  switch (tag) {
+    case COMPRESSION_LZW:
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_ZSTD:
+    case COMPRESSION_WEBP: return TIFFIsCODECConfigured(static_cast<uint16_t>(tag)) != 0;
+    default: return false;
+  }
+}
+
+// The colour kind of a page in a user's words.
+std::string KindName(uint16_t photometric) {
+  switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: return "grey";
+    case PHOTOMETRIC_RGB: return "RGB";
+    case PHOTOMETRIC_PALETTE: return "palette";
+    case PHOTOMETRIC_MASK: return "transparency mask";
+    case PHOTOMETRIC_SEPARATED: return "CMYK";
+    case PHOTOMETRIC_YCBCR: return "YCbCr";
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB: return "Lab";
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV: return "LogLuv";
+    default: return "colour kind " + std::to_string(photometric);
+  }
+}
+
+// What a user is told about a page libtiff's RGBA reader will not take.
+std::string UnreadableKind(const PageTags& t) {
+  return std::to_string(t.bits) + "-bit " + KindName(t.photometric) +
+         (IsJpegTag(t.compression) ? " JPEG" : "") + " pictures are not supported";
+}
+
+// Colours under an unassociated alpha, shown over black as the RGBA reader shows them.
+void Flatten(uint8_t* bgr, uint8_t alpha) {
+  for (int c = 0; c < 3; ++c) bgr[c] = static_cast<uint8_t>((bgr[c] * alpha + 127) / 255);
+}
+
+// ---- The sample reader -----------------------------------------------------------------
+
+constexpr const char* kDamagedData = "the picture data is damaged and cannot be read";
+
+// Raises, in words, for a page whose samples our own reader cannot take.
+void CheckSamples(const PageTags& t) {
+  bool kindOk = false;
+  switch (t.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: kindOk = t.samplesPerPixel >= 1; break;
+    case PHOTOMETRIC_PALETTE:
+      if (t.bits > 8 || !UnsignedSamples(t))
+        RaiseWords(std::to_string(t.bits) + "-bit palette pictures are not supported");
+      kindOk = t.samplesPerPixel == 1;
+      break;
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB: kindOk = t.samplesPerPixel >= 3; break;
+    case PHOTOMETRIC_SEPARATED: kindOk = t.samplesPerPixel >= 4; break;
+    default: RaiseWords(KindName(t.photometric) + " pictures are not supported");
+  }
+  if (!kindOk)
+    RaiseWords(KindName(t.photometric) + " pictures of " + std::to_string(t.samplesPerPixel) +
+               " samples a pixel are not supported");
+  bool bitsOk = false;
+  std::string kind;
+  switch (t.sampleFormat) {
+    case SAMPLEFORMAT_INT:
+      bitsOk = t.bits == 8 || t.bits == 16 || t.bits == 32;
+      kind = "signed ";
+      break;
+    case SAMPLEFORMAT_IEEEFP:
+      bitsOk = t.bits == 16 || t.bits == 32 || t.bits == 64;
+      kind = "floating-point ";
+      break;
+    case SAMPLEFORMAT_UINT:
+    case SAMPLEFORMAT_VOID: bitsOk = (t.bits >= 1 && t.bits <= 16) || t.bits == 32; break;
+    default: RaiseWords("complex samples are not supported");
+  }
+  // Lab keeps its own sample layout: 8 or 16 bits.
+  if (IsLab(t.photometric)) bitsOk = t.bits == 8 || t.bits == 16;
+  if (!bitsOk) RaiseWords(std::to_string(t.bits) + "-bit " + kind + "samples are not supported");
+}
+
+float HalfToFloat(uint16_t h) {
+  const int exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+  const float sign = (h & 0x8000) ? -1.0f : 1.0f;
+  if (exponent == 0) return sign * std::ldexp(static_cast<float>(mantissa), -24);
+  if (exponent == 31) return mantissa ? NAN : sign * INFINITY;
+  return sign * std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
+}
+
+// Sample i of a row as libtiff decodes it: packed from the high bit below 8 bits,
+// whole native numbers from 8 bits on.
+double SampleAt(const uint8_t* row, uint64_t i, const PageTags& t) {
+  const bool isFloat = t.sampleFormat == SAMPLEFORMAT_IEEEFP, isSigned = t.sampleFormat == SAMPLEFORMAT_INT;
+  switch (t.bits) {
+    case 8: return isSigned ? static_cast<int8_t>(row[i]) : row[i];
+    case 16: {
+      uint16_t v;
+      std::memcpy(&v, row + 2 * i, 2);
+      if (isFloat) return HalfToFloat(v);
+      return isSigned ? static_cast<double>(static_cast<int16_t>(v)) : static_cast<double>(v);
+    }
+    case 32: {
+      uint32_t v;
+      std::memcpy(&v, row + 4 * i, 4);
+      if (isFloat) {
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+      }
+      return isSigned ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
+    }
+    case 64: {
+      double d;
+      std::memcpy(&d, row + 8 * i, 8);
+      return d;
+    }
+    default: {
+      uint32_t v = 0;
+      for (uint64_t bit = i * t.bits, end = bit + t.bits; bit < end; ++bit)
+        v = (v << 1) | ((row[bit / 8] >> (7 - bit % 8)) & 1);
+      return v;
+    }
+  }
+}
+
+// Maps samples to 0..255: unsigned and signed integers over their whole range,
+// floating point over 0..1; signed and floating-point samples over the file's
+// SMinSampleValue..SMaxSampleValue when it gives them.
+struct SampleScale {
+  double low = 0, high = 255;
+
+  SampleScale(TIFF* tif, const PageTags& t) {
+    const double span = t.bits >= 64 ? 18446744073709551615.0 : std::ldexp(1.0, t.bits) - 1;
+    if (t.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+      low = 0, high = 1;
+    } else if (t.sampleFormat == SAMPLEFORMAT_INT) {
+      low = -std::ldexp(1.0, t.bits - 1), high = std::ldexp(1.0, t.bits - 1) - 1;
+    } else {
+      low = 0, high = span;
+    }
+    if (t.sampleFormat == SAMPLEFORMAT_INT || t.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+      double smin = 0, smax = 0;
+      if (TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &smin) == 1 &&
+          TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &smax) == 1 &&
+          std::isfinite(smin) && std::isfinite(smax) && smax > smin)
+        low = smin, high = smax;
+    }
+  }
+  uint8_t Level(double v) const {
+    if (!(v > low)) return 0;  // NaN too
+    if (v >= high) return 255;
+    return static_cast<uint8_t>(std::lround((v - low) * 255.0 / (high - low)));
+  }
+};
+
+// CIE L*a*b* relative to the file's white point (D50 unless given) to sRGB, adapted to
+// D65 so that the file's white stays white.
+class LabToRgb {
+ public:
+  explicit LabToRgb(TIFF* tif) {
+    double white[3] = {0.96422, 1.0, 0.82521};
+    float* chroma = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_WHITEPOINT, &chroma) == 1 && chroma && chroma[1] > 0 && chroma[0] > 0 &&
+        chroma[0] + chroma[1] < 1) {
+      white[0] = chroma[0] / chroma[1];
+      white[2] = (1 - chroma[0] - chroma[1]) / chroma[1];
+    }
+    white_[0] = white[0], white_[1] = white[1], white_[2] = white[2];
+    // Bradford from the white point to D65, then XYZ to linear sRGB.
+    static constexpr double kBradford[3][3] = {
+        {0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+    static constexpr double kBradfordInverse[3][3] = {
+        {0.9869929, -0.1470543, 0.1599627}, {0.4323053, 0.5183603, 0.0492912}, {-0.0085287, 0.0400428, 0.9684867}};
+    static constexpr double kToSrgb[3][3] = {
+        {3.2404542, -1.5371385, -0.4985314}, {-0.9692660, 1.8760108, 0.0415560}, {0.0556434, -0.2040259, 1.0572252}};
+    static constexpr double kD65[3] = {0.95047, 1.0, 1.08883};
+    double coneWhite[3], coneD65[3];
+    for (int r = 0; r < 3; ++r) {
+      coneWhite[r] = coneD65[r] = 0;
+      for (int c = 0; c < 3; ++c) coneWhite[r] += kBradford[r][c] * white[c], coneD65[r] += kBradford[r][c] * kD65[c];
+    }
+    double adapt[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        adapt[r][c] = 0;
+        for (int k = 0; k < 3; ++k)
+          adapt[r][c] += kBradfordInverse[r][k] * (coneD65[k] / coneWhite[k]) * kBradford[k][c];
+      }
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        matrix_[r][c] = 0;
+        for (int k = 0; k < 3; ++k) matrix_[r][c] += kToSrgb[r][k] * adapt[k][c];
+      }
+  }
+
+  // Blue, green, red bytes.
+  void Convert(double l, double a, double b, uint8_t* bgr) const {
+    const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+    const auto inverse = [](double f) {
+      return f > 6.0 / 29 ? f * f * f : 3 * (6.0 / 29) * (6.0 / 29) * (f - 4.0 / 29);
+    };
+    const double xyz[3] = {white_[0] * inverse(fx), white_[1] * inverse(fy), white_[2] * inverse(fz)};
+    for (int r = 0; r < 3; ++r) {
+      double v = matrix_[r][0] * xyz[0] + matrix_[r][1] * xyz[1] + matrix_[r][2] * xyz[2];
+      v = std::clamp(v, 0.0, 1.0);
+      v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+      bgr[2 - r] = static_cast<uint8_t>(std::lround(v * 255));
+    }
+  }
+
+ private:
+  double white_[3];
+  double matrix_[3][3];
+};
+
+// The page's decoded rows a band at a time, a strip or a row of tiles high: one plane
+// of interleaved samples, or one plane a sample.
+class BandReader {
+ public:
+  BandReader(TIFF* tif, const PageTags& t, int planes) : tif_(tif), t_(t), planes_(planes) {
+    uint32_t height = 0;
+    if (TIFFIsTiled(tif)) {
+      TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth_);
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &height);
+      tileRow_ = TIFFTileRowSize64(tif);
+      const uint64_t tileBytes = TIFFTileSize64(tif);
+      if (tileWidth_ == 0 || height == 0 || tileRow_ == 0) RaiseWords(kDamagedData);
+      if (tileBytes > kMaxPixelBytes) throw EPictureTooLarge("Tile too large");
+      tile_.resize(static_cast<size_t>(tileBytes));
+    } else {
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &height);
+    }
+    band_ = std::clamp<uint32_t>(height, 1, t.length);
+    if (t.scanline == 0 || t.scanline > kMaxPixelBytes / band_ / static_cast<uint64_t>(planes))
+      throw EPictureTooLarge("Picture too large to read");
+    rows_.resize(static_cast<size_t>(t.scanline * band_ * static_cast<uint64_t>(planes)));
+  }
+
+  uint32_t Band() const { return band_; }
+
+  // Decodes the band from row0, a multiple of Band().
+  void Read(uint32_t row0) {
+    row0_ = row0;
+    const uint32_t rows = std::min(band_, t_.length - row0);
+    for (int p = 0; p < planes_; ++p) {
+      if (tile_.empty()) {
+        if (TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, row0, static_cast<uint16_t>(p)), Plane(p),
+                                 static_cast<tmsize_t>(rows * t_.scanline)) < 0)
+          RaiseStep("TIFFReadEncodedStrip");
+        continue;
+      }
+      const uint64_t pixelBits = uint64_t{t_.bits} * (planes_ == 1 ? t_.samplesPerPixel : 1);
+      for (uint32_t tx = 0; tx < t_.width; tx += tileWidth_) {
+        if (TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, tx, row0, 0, static_cast<uint16_t>(p)), tile_.data(),
+                                static_cast<tmsize_t>(tile_.size())) < 0)
+          RaiseWords(kDamagedData);
+        const uint64_t from = tx * pixelBits / 8, bytes = std::min(tileRow_, t_.scanline - from);
+        for (uint32_t y = 0; y < rows; ++y) std::memcpy(Plane(p) + y * t_.scanline + from, &tile_[y * tileRow_], bytes);
+      }
+    }
+  }
+
+  // Row y of the page, in the band last read, of plane p.
+  const uint8_t* Row(int p, uint32_t y) { return Plane(p) + (y - row0_) * t_.scanline; }
+
+ private:
+  uint8_t* Plane(int p) { return &rows_[static_cast<size_t>(p) * band_ * t_.scanline]; }
+
+  TIFF* tif_;
+  const PageTags& t_;
+  int planes_;
+  uint32_t band_ = 1, row0_ = 0, tileWidth_ = 0;
+  uint64_t tileRow_ = 0;
+  std::vector<uint8_t> rows_, tile_;
+};
+
+// Pixels through our own sample reader into a picture NewImage made: palette pages and
+// 2-bit grey as indices, everything else as 24-bit colour.
+void ReadSamples(TIFF* tif, const PageTags& t, TDibGraphic& picture) {
+  const int planes = t.planar == PLANARCONFIG_SEPARATE ? t.samplesPerPixel : 1;
+  BandReader band(tif, t, planes);
+  const SampleScale scale(tif, t);
+  const bool lab = IsLab(t.photometric);
+  const std::optional<LabToRgb> toRgb = lab ? std::optional<LabToRgb>(LabToRgb(tif)) : std::nullopt;
+  const bool minIsWhite = t.photometric == PHOTOMETRIC_MINISWHITE;
+  const int channels = t.photometric <= PHOTOMETRIC_MINISBLACK || t.photometric == PHOTOMETRIC_PALETTE ? 1
+                       : t.photometric == PHOTOMETRIC_SEPARATED                                          ? 4
+                                                                                                          : 3;
+  const double top = std::ldexp(1.0, t.bits) - 1;
+  // The alpha sample follows the colour samples.
+  const bool alpha = t.unassociatedAlpha && t.samplesPerPixel > channels;
+  const int used = channels + (alpha ? 1 : 0);
+  for (uint32_t y = 0; y < t.length; ++y) {
+    if (y % band.Band() == 0) band.Read(y);
+    const uint8_t* rows[5];
+    for (int c = 0; c < used; ++c) rows[c] = band.Row(planes == 1 ? 0 : c, y);
+    const auto sample = [&](int c, uint32_t x) {
+      return SampleAt(rows[c], planes == 1 ? uint64_t{x} * t.samplesPerPixel + c : x, t);
+    };
+    const int32_t row = static_cast<int32_t>(y);
+    if (picture.ImageFormat() != dfTrueColor) {
+      // Indices into the colour map, or 2-bit grey levels spread over sixteen.
+      for (uint32_t x = 0; x < t.width; ++x) {
+        const int v = static_cast<int>(sample(0, x));
+        picture.SetPixelIndex(static_cast<int32_t>(x), row,
+                              t.photometric == PHOTOMETRIC_PALETTE ? v : 5 * (minIsWhite ? 3 - v : v));
+      }
+      continue;
+    }
+    uint8_t* dst = picture.ScanLine(row);
+    for (uint32_t x = 0; x < t.width; ++x, dst += 3) {
+      if (lab) {
+        double l = sample(0, x), a = sample(1, x), b = sample(2, x);
+        // L over its range; a and b signed (CIELab) or offset by half (ICC Lab).
+        const double unit = t.bits == 16 ? 256.0 : 1.0;
+        l = l * 100 / top;
+        if (t.photometric == PHOTOMETRIC_CIELAB) {
+          const double half = (top + 1) / 2;
+          a = (a >= half ? a - (top + 1) : a) / unit;
+          b = (b >= half ? b - (top + 1) : b) / unit;
+        } else {
+          a = a / unit - 128, b = b / unit - 128;
+        }
+        toRgb->Convert(l, a, b, dst);
+      } else if (channels == 1) {
+        const uint8_t level = scale.Level(sample(0, x));
+        dst[0] = dst[1] = dst[2] = minIsWhite ? static_cast<uint8_t>(255 - level) : level;
+      } else if (channels == 3) {
+        dst[2] = scale.Level(sample(0, x));
+        dst[1] = scale.Level(sample(1, x));
+        dst[0] = scale.Level(sample(2, x));
+      } else {
+        const int k = 255 - scale.Level(sample(3, x));
+        for (int c = 0; c < 3; ++c)
+          dst[2 - c] = static_cast<uint8_t>(((255 - scale.Level(sample(c, x))) * k + 127) / 255);
+      }
+      if (alpha) Flatten(dst, scale.Level(sample(channels, x)));
+    }
+  }
 }
 
 }  // namespace
@@ -315,7 +709,8 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
   TiffFile file(InMemory(stream, scratch), "r");
   if (!file) RaiseStep("TIFFOpen");
   TIFF* tif = file.get();
-  if (index < 1 || !TIFFSetDirectory(tif, static_cast<tdir_t>(index - 1))) RaiseStep("TIFFSetDirectory");
+  if (index < 1 || !TIFFSetDirectory(tif, static_cast<tdir_t>(index - 1)))
+    RaiseWords("the file has no page " + std::to_string(index));
 
   PageTags t;
   if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width) != 1) RaiseTag("TIFFGetField: Tag = ", TIFFTAG_IMAGEWIDTH);
@@ -324,27 +719,31 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
     throw EPictureTooLarge("Picture size out of range: " + std::to_string(t.width) + " x " + std::to_string(t.length));
   ReadDepthTags(tif, t);
 
-  const bool rgba = t.compression == COMPRESSION_JPEG || TIFFIsTiled(tif) ||
-                    t.photometric == PHOTOMETRIC_SEPARATED || t.photometric == PHOTOMETRIC_YCBCR || t.bits > 8 ||
-                    t.planar != PLANARCONFIG_CONTIG;
+  const Road road = RoadOf(tif, t);
+  if (road == Road::Samples) CheckSamples(t);
+  const bool rgba = road == Road::Rgba;
   // The RGBA reader's raster has four bytes a pixel, whatever the picture's format.
   if (rgba && uint64_t{t.width} * t.length * 4 > kMaxPixelBytes) throw EPictureTooLarge("Picture too large to read");
 
   TDibFormat format = dfTrueColor;
   TPaletteRecord palette;
   const bool minIsWhite = t.photometric == PHOTOMETRIC_MINISWHITE;
+  const bool twoBits = road == Road::Samples && t.bits == 2 && t.samplesPerPixel == 1 && UnsignedSamples(t);
   if (t.photometric == PHOTOMETRIC_PALETTE) {
     // One bit through a colour map stays one bit, with the map's two colours.
     format = t.bits == 1 ? dfBlackWhite : t.bits < 5 ? dfColor16 : dfColor256;
     palette = ReadColorMap(tif, t.bits);
-  } else if (t.photometric <= PHOTOMETRIC_MINISBLACK && (t.bits == 1 || t.bits == 4 || t.bits == 8)) {
+  } else if (t.photometric <= PHOTOMETRIC_MINISBLACK && road != Road::Samples &&
+             (t.bits == 1 || t.bits == 4 || t.bits == 8)) {
     format = t.bits == 1 ? dfBlackWhite : t.bits == 4 ? dfGray16 : dfGray256;
+  } else if (t.photometric <= PHOTOMETRIC_MINISBLACK && twoBits) {
+    format = dfGray16;
   }
 
   const int kind = TiffKindOfTag(t.compression, t.t4Options);
-  if (kind < 0 && t.compression != COMPRESSION_LZW)
+  if (kind < 0 && !ReadOnlyCodec(t.compression))
     throw ETiffError(FormatCorvaneMessage(kTiffUnsupportedCompressionTag, {std::to_string(t.compression)}));
-  // LZW and JPEG are read but never written: such pictures keep NewImage's kind.
+  // LZW, JPEG and the other read-only codecs are never written: such pictures keep NewImage's kind.
   const bool writable = kind >= 0 && kind != tcJpeg;
   if (writable) CheckKind(kind, format);
 
@@ -362,7 +761,14 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
   const size_t stride = RowStride();
   if (rgba) {
     std::vector<uint32_t> raster(static_cast<size_t>(width) * static_cast<size_t>(height));
-    if (!TIFFReadRGBAImage(tif, t.width, t.length, raster.data(), 1)) RaiseStep("TIFFReadRGBAImage");
+    // Refusing the kind and failing on the data are told apart.
+    char why[1024] = "";
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&image, tif, 1, why)) RaiseWords(UnreadableKind(t));
+    image.req_orientation = ORIENTATION_BOTLEFT;
+    const int got = TIFFRGBAImageGet(&image, raster.data(), t.width, t.length);
+    TIFFRGBAImageEnd(&image);
+    if (!got) RaiseWords(kDamagedData);
     for (int32_t y = 0; y < height; ++y) {
       const uint32_t* src = raster.data() + static_cast<size_t>(height - 1 - y) * width;
       if (format == dfTrueColor) {
@@ -380,11 +786,16 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
     return;  // libtiff's RGBA reader has already applied min-is-white
   }
 
+  if (road == Road::Samples) {
+    ReadSamples(tif, t, *this);
+    return;
+  }
+
   const size_t copy = static_cast<size_t>(std::min<uint64_t>(t.scanline, stride));
   if (t.fax) {
     std::vector<uint8_t> line(static_cast<size_t>(t.scanline));
     for (int32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) RaiseStep("TIFFReadScanline");
+      if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) RaiseWords(kDamagedData);
       std::memcpy(ScanLine(y), line.data(), copy);
     }
   } else {
@@ -399,6 +810,7 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
     // never more than a picture row holds.
     const bool perPixel =
         format == dfTrueColor && t.bits == 8 && step >= 3 && uint64_t(step) * t.width <= t.scanline;
+    const bool alpha = perPixel && t.unassociatedAlpha && step >= 4 && t.samplesPerPixel - t.extraSamples == 3;
     for (uint32_t row0 = 0; row0 < t.length; row0 += rowsPerStrip) {
       const uint32_t rows = std::min(rowsPerStrip, t.length - row0);
       const tmsize_t want = static_cast<tmsize_t>(uint64_t{rows} * t.scanline);
@@ -415,6 +827,7 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
           dst[0] = src[2];
           dst[1] = src[1];
           dst[2] = src[0];
+          if (alpha) Flatten(dst, src[3]);
         }
       }
     }
@@ -445,6 +858,7 @@ void TTiffGraphic::ReadHeader(TStream& stream, int page) {
   header_.CompressionTag = t.compression;
   header_.BitsPerPixel = static_cast<uint16_t>(t.depth);
   header_.Kind = static_cast<uint8_t>(std::max(0, TiffKindOfTag(t.compression, t.t4Options)));
+  header_.Photometric = t.photometric;
 }
 
 void TTiffGraphic::LoadTiffFile(const std::filesystem::path& file, int page) {

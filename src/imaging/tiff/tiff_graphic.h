@@ -13,7 +13,8 @@
 namespace kelvra {
 
 // Failures of libtiff steps: "ETiffError " and the step's text, for example
-// "ETiffError TIFFOpen"; "Unsupported compression tag, %d" carries no prefix.
+// "ETiffError TIFFOpen"; "Unsupported compression tag, %d" carries no prefix; pages
+// that cannot be read for other reasons are said in words after "TIFF: ".
 class ETiffError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -48,6 +49,7 @@ struct TTiffHeader {
   uint16_t BitsPerPixel = 0;
   uint16_t CompressionTag = 0;
   uint8_t Kind = 0;  // the kind of CompressionTag; 0 for an unlisted tag
+  uint16_t Photometric = 0;
 };
 
 class TTiffGraphic : public TDibGraphic {

@@ -19,7 +19,7 @@ bool ProbeTiff(const uint8_t* d, size_t n) {
 bool IsDeflateTag(int tag) { return tag == 32946 || tag == 8; }
 
 // The first page's header. Files the own reader cannot take (a failed read, no size, 1
-// bit) and files of several pages are Paged: a handle decodes them, page by page.
+// bit black and white) and files of several pages are Paged: a handle decodes them, page by page.
 ImgHeader TiffHeader(const std::string& path, const ImgReadOptions&) {
   // One read of the file serves the header and the page count.
   TMemoryStream file(ReadWholeFile(std::filesystem::path(path)));
@@ -35,7 +35,9 @@ ImgHeader TiffHeader(const std::string& path, const ImgReadOptions&) {
   r.Width = static_cast<int32_t>(h.Width);
   r.Height = static_cast<int32_t>(h.Height);
   r.Depth = h.BitsPerPixel < 16 ? static_cast<int>(h.BitsPerPixel) : 24;
-  r.Paged = failed || h.Width == 0 || h.Height == 0 || h.BitsPerPixel < 2;
+  // A 1-bit page with a colour map of its own is a picture in two colours, not a fax.
+  const bool fax = h.BitsPerPixel < 2 && h.Photometric != 3;
+  r.Paged = failed || h.Width == 0 || h.Height == 0 || fax;
   if (!failed && IsDeflateTag(h.CompressionTag)) r.Paged = false;
   if (!r.Paged) {
     try {

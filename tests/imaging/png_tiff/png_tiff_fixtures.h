@@ -5,6 +5,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -142,6 +144,8 @@ struct TiffPage {
   std::optional<float> xResolution, yResolution;
   std::optional<uint16_t> resolutionUnit;
   bool writeBits = true;
+  uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+  std::function<void(TIFF*)> tags;  // further tags
 };
 
 inline tmsize_t TiffFixtureRead(thandle_t h, void* b, tmsize_t n) {
@@ -186,6 +190,8 @@ inline Bytes MakeTiff(const std::vector<TiffPage>& pages) {
     if (p.xResolution) TIFFSetField(tif, TIFFTAG_XRESOLUTION, *p.xResolution);
     if (p.yResolution) TIFFSetField(tif, TIFFTAG_YRESOLUTION, *p.yResolution);
     if (p.resolutionUnit) TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, *p.resolutionUnit);
+    if (p.sampleFormat != SAMPLEFORMAT_UINT) TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.sampleFormat);
+    if (p.tags) p.tags(tif);
     const size_t planes = p.planar == PLANARCONFIG_SEPARATE ? p.samples : 1;
     const size_t rowBytes = p.pixels.size() / p.height / planes;
     if (p.tile) {

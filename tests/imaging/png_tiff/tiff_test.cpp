@@ -120,6 +120,13 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
   cases.push_back({"1-bit min-is-white tiled, inverted once",
                    With(Page(10, 2, 1, 1, kMinIsWhite, bilevel), [](TiffPage& p) { p.tile = 16; }), dfBlackWhite, true,
                    bilevelWhite, 0});
+  cases.push_back({"1-bit min-is-black fax", Page(10, 1, 1, 1, kMinIsBlack, {0x80, 0x40}, COMPRESSION_CCITTFAX4),
+                   dfBlackWhite, true, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 4});
+  cases.push_back({"2-bit grey spread over sixteen levels", Page(4, 1, 2, 1, kMinIsBlack, {0x1B}), dfGray16, true,
+                   {0, 5, 10, 15}, 0});
+  cases.push_back({"2-bit min-is-white", Page(4, 1, 2, 1, kMinIsWhite, {0x1B}), dfGray16, true, {15, 10, 5, 0}, 0});
+  cases.push_back({"8-bit grey with a second sample", Page(2, 1, 8, 2, kMinIsBlack, {1, 2, 3, 4}), dfTrueColor, false,
+                   {0x010101, 0x030303}, 0});
   cases.push_back({"4-bit grey", Page(3, 1, 4, 1, kMinIsBlack, {0x12, 0x30}), dfGray16, true, {1, 2, 3}, 0});
   cases.push_back({"4-bit min-is-white", Page(3, 1, 4, 1, kMinIsWhite, {0x12, 0x30}), dfGray16, true, {14, 13, 12}, 0});
   cases.push_back({"8-bit grey", Page(3, 1, 8, 1, kMinIsBlack, {0, 100, 255}), dfGray256, true, {0, 100, 255}, 0});
@@ -140,6 +147,11 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
                          Codec{"deflate 32946", COMPRESSION_DEFLATE, 0, 5}})
     cases.push_back({std::string("rgb ") + c.name, Page(2, 2, 8, 3, kRgb, rgb, c.tag), dfTrueColor, false, rgbColours,
                      c.kind});
+  // Codecs the installed libtiff may lack are read when it has them; never written.
+  for (const uint16_t tag : {COMPRESSION_LZMA, COMPRESSION_ZSTD})
+    if (TIFFIsCODECConfigured(tag))
+      cases.push_back({"rgb codec " + std::to_string(tag), Page(2, 2, 8, 3, kRgb, rgb, tag), dfTrueColor, false,
+                       rgbColours, tcPackbits});
   cases.push_back({"rgb tiled", With(Page(2, 2, 8, 3, kRgb, rgb), [](TiffPage& p) { p.tile = 16; }), dfTrueColor,
                    false, rgbColours, 0});
   cases.push_back({"rgb separate planes",
@@ -148,6 +160,14 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
                    dfTrueColor, false, {0x010203, 0xFAFBFC}, 0});
   cases.push_back({"rgba keeps colour, drops alpha", Page(2, 1, 8, 4, kRgb, {1, 2, 3, 0, 4, 5, 6, 255}), dfTrueColor,
                    false, {0x010203, 0x040506}, 0});
+  for (const auto& [kind, colours] : {std::pair<uint16_t, std::vector<uint32_t>>{EXTRASAMPLE_UNASSALPHA, {0x000000, 0x643219}},
+                                      {EXTRASAMPLE_ASSOCALPHA, {0xC86432, 0xC86432}}})
+    cases.push_back({"rgba alpha kind " + std::to_string(kind) + ", shown over black",
+                     With(Page(2, 1, 8, 4, kRgb, {200, 100, 50, 0, 200, 100, 50, 128}),
+                          [kind](TiffPage& p) {
+                            p.tags = [kind](TIFF* tif) { TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+                          }),
+                     dfTrueColor, false, colours, 0});
   cases.push_back({"16-bit rgb through RGBA", Page(1, 1, 16, 3, kRgb, {0, 0x12, 0, 0x34, 0, 0x56}), dfTrueColor, false,
                    {0x123456}, 0});
   cases.push_back({"cmyk through RGBA", Page(1, 1, 8, 4, PHOTOMETRIC_SEPARATED, {255, 0, 0, 0}), dfTrueColor, false,
@@ -166,6 +186,12 @@ TEST(TiffRead, EachKindOfFileBecomesItsFormatWithKnownPixels) {
                    false, {0xFF0080, 0x0A141E}, 0});
   cases.push_back({"4-bit palette", palette(Page(2, 1, 4, 1, kPalette, {0x21}), {0, 0, 65535}, {0, 65535, 0}, {65535, 0, 0}),
                    dfColor16, false, {0xFF0000, 0x00FF00}, 0});
+  cases.push_back({"2-bit palette", palette(Page(4, 1, 2, 1, kPalette, {0x1B}), {65535, 0, 0, 0}, {0, 65535, 0, 0},
+                                              {0, 0, 65535, 0}),
+                   dfColor16, false, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}, 0});
+  cases.push_back({"3-bit palette", palette(Page(2, 1, 3, 1, kPalette, {0xF8}), {0, 0, 0, 0, 0, 0, 0, 65535}, {0, 0, 0, 0, 0, 0, 0, 0},
+                                              {0, 0, 0, 0, 0, 0, 65535, 0}),
+                   dfColor16, false, {0xFF0000, 0x0000FF}, 0});
   cases.push_back({"1-bit palette keeps its two colours",
                    palette(Page(2, 1, 1, 1, kPalette, {0x40}), {65535, 0}, {0, 0}, {0, 65535}), dfBlackWhite, false,
                    {0xFF0000, 0x0000FF}, 0});
@@ -254,7 +280,7 @@ TEST(TiffRead, PagesAreCountedAndReadOneByOne) {
       Decode(tiff, file, page);
       ADD_FAILURE() << page;
     } catch (const ETiffError& e) {
-      EXPECT_STREQ(e.what(), "ETiffError TIFFSetDirectory");
+      EXPECT_EQ(std::string(e.what()), "TIFF: the file has no page " + std::to_string(page));
     }
   }
 }
@@ -292,18 +318,22 @@ TEST(TiffRead, BadFilesRaiseTheirSteps) {
     const size_t strip = FirstStrip(badJpeg);
     std::fill(badJpeg.begin() + static_cast<std::ptrdiff_t>(strip), badJpeg.begin() + static_cast<std::ptrdiff_t>(strip + 40), uint8_t{0});
   }
+  TiffPage palette2 = Page(2, 1, 8, 2, kPalette, {1, 0, 2, 0});
+  palette2.red = palette2.green = palette2.blue = std::vector<uint16_t>(256, 0);
+  TiffPage palette16 = Page(1, 1, 16, 1, kPalette, {0, 0});
+  palette16.red = palette16.green = palette16.blue = std::vector<uint16_t>(65536, 0);
   const std::vector<ErrorCase> cases = {
       {"empty", {}, "ETiffError TIFFOpen"},
       {"not a TIFF", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "ETiffError TIFFOpen"},
       {"cut before the directory", Bytes(grey.begin(), grey.begin() + 12), "ETiffError TIFFOpen"},
-      {"2-bit grey", MakeTiff({Page(4, 1, 2, 1, kMinIsBlack, {0x1B})}), "ETiffError Unsupported bit count: 2"},
-      {"grey with alpha", MakeTiff({Page(2, 1, 8, 2, kMinIsBlack, {1, 2, 3, 4})}), "ETiffError Unsupported bit count: 16"},
+      {"8-bit palette with two samples", MakeTiff({palette2}), "ETiffError Unsupported bit count: 16"},
       {"bits per sample missing", MakeTiff({With(Page(8, 1, 1, 1, kMinIsBlack, {0xF0}), [](TiffPage& p) { p.writeBits = false; })}),
        "ETiffError TIFFGetField: Tag = 258"},
       {"strip that does not inflate", badDeflate, "ETiffError TIFFReadEncodedStrip"},
       {"strip beyond the end", PatchTag(grey, TIFFTAG_STRIPOFFSETS, 1u << 30), "ETiffError TIFFReadEncodedStrip"},
-      {"fax rows that do not decode", badFax, "ETiffError TIFFReadScanline"},
-      {"JPEG that does not decode", badJpeg, "ETiffError TIFFReadRGBAImage"},
+      {"fax rows that do not decode", badFax, "TIFF: the picture data is damaged and cannot be read"},
+      {"JPEG that does not decode", badJpeg, "TIFF: the picture data is damaged and cannot be read"},
+      {"16-bit palette", MakeTiff({palette16}), "TIFF: 16-bit palette pictures are not supported"},
       {"compression unknown", PatchTag(grey, TIFFTAG_COMPRESSION, 32809), "Unsupported compression tag, 32809"},
       {"fax compression on 8-bit grey", PatchTag(grey, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4),
        "Fax Group 4 compression not supported with 8bpp gray images"},
@@ -358,6 +388,8 @@ TEST(TiffHeader, LoadTiffFileWithPageMinusOneReadsOnlyTheHeader) {
       {"grey 16 limited to 24", MakeTiff({Page(2, 1, 16, 1, kMinIsBlack, Bytes(4))}), {2, 1, 24, 1, 0}, "None"},
       {"rgba", MakeTiff({Page(2, 1, 8, 4, kRgb, Bytes(8), COMPRESSION_ADOBE_DEFLATE)}), {2, 1, 24, 8, 5}, "ZLib Adobe"},
       {"4-bit packbits", MakeTiff({Page(3, 1, 4, 1, kMinIsBlack, Bytes(2), COMPRESSION_PACKBITS)}), {3, 1, 4, 32773, 1}, "Packbits"},
+      {"2-bit grey", MakeTiff({Page(4, 1, 2, 1, kMinIsBlack, {0x1B})}), {4, 1, 2, 1, 0}, "None"},
+      {"YCbCr subsampled counts 16", MakeTiff({Page(4, 2, 8, 3, PHOTOMETRIC_YCBCR, Bytes(12))}), {4, 2, 16, 1, 0}, "None"},
       {"not a TIFF", {'n', 'o', 'p', 'e'}, {}, "Unknown"},
   };
   for (const auto& c : cases) {
@@ -372,13 +404,15 @@ TEST(TiffHeader, LoadTiffFileWithPageMinusOneReadsOnlyTheHeader) {
     EXPECT_EQ(tiff.CompressionName(), c.compressionName);
     EXPECT_TRUE(tiff.Empty());
   }
-  WriteFileAtomically(dir / "two.tif", MakeTiff({Page(4, 1, 2, 1, kMinIsBlack, {0x1B})}));
+  TiffPage palette2 = Page(2, 1, 8, 2, kPalette, {1, 0, 2, 0});
+  palette2.red = palette2.green = palette2.blue = std::vector<uint16_t>(256, 0);
+  WriteFileAtomically(dir / "two.tif", MakeTiff({palette2}));
   TTiffGraphic tiff;
   try {
     tiff.LoadTiffFile(dir / "two.tif", -1);
     ADD_FAILURE();
   } catch (const ETiffError& e) {
-    EXPECT_STREQ(e.what(), "ETiffError Unsupported bit count: 2");
+    EXPECT_STREQ(e.what(), "ETiffError Unsupported bit count: 16");
   }
   WriteFileAtomically(dir / "pages.tif", MakeTiff({Page(3, 1, 8, 1, kMinIsBlack, {1, 2, 3}), Page(2, 1, 8, 1, kMinIsBlack, {4, 5})}));
   tiff.LoadTiffFile(dir / "pages.tif", 2);
