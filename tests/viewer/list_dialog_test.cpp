@@ -46,15 +46,17 @@ std::vector<TRowRange> Ranges(const Rows& rows) {
   return out;
 }
 
-TEST(ListEligiblePicture, DottedUpperCaseExtensionMustOccurInTheList) {
+TEST(ListEligiblePicture, TheExtensionMustBeOneAReaderTakes) {
   const struct {
     const char* path;
     bool eligible;
   } cases[] = {
       {"/p/a.jpg", true},   {"/p/a.JPEG", true},   {"/p/a.PsD", true},   {"/p/a.gif", true},
-      {"/p/a.jpe", false},  // a piece of ".JPEG" is not one of the extensions
+      {"/p/a.peg", false},  // a piece of ".JPEG" is not one of the extensions
       {"/p/a.jp", false},   // two letters never count
-      {"/p/a.", false},     {"/p/a", false},       {"/p/a.tiff", false}, {"/p/a.txt", false},
+      {"/p/a.", false},     {"/p/a", false},       {"/p/a.txt", false},
+      // Every name a reader takes, as the open takes it.
+      {"/p/a.jpe", true},   {"/p/a.TIFF", true},   {"/p/a.ico", true},   {"/p/a.jfif", true},
       {"/p.jpg/a", false},  {"/p/a.jpg.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsListEligiblePicture(c.path), c.eligible) << c.path;

@@ -61,7 +61,10 @@ TEST(DecoderTable, ByExtension) {
       {".QT", TDecoder::Media},  {".MKV", TDecoder::Media},
       // Pieces of listed extensions are not extensions of the list.
       {".JP", TDecoder::None},   {".PEG", TDecoder::None},  {".", TDecoder::None},    {"", TDecoder::None},
-      {".TIFF", TDecoder::None}, {".XYZ", TDecoder::None},
+      {".XYZ", TDecoder::None},
+      // The other names of the readers' types.
+      {".TIFF", TDecoder::Tif},  {".JPE", TDecoder::Jpeg},  {".JFIF", TDecoder::Jpeg}, {".ICO", TDecoder::Ico},
+      {".ICON", TDecoder::Ico},
   };
   for (const Case& c : cases) EXPECT_EQ(DecoderForExtension(c.ext), c.decoder) << c.ext;
   EXPECT_EQ(UpperExtension("/a.b/Photo.JpEg"), ".JPEG");
