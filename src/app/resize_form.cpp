@@ -18,7 +18,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // Tenths of a percent as "12.3".
 std::string TenthsText(int64_t tenths) {
   const int64_t magnitude = tenths < 0 ? -tenths : tenths;
-  return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  text += std::to_string(magnitude % 10);
+  return text;
 }
 
 }  // namespace
@@ -98,7 +102,11 @@ const std::vector<TVideoPreset>& VideoPresets() {
 }
 
 std::string VideoPresetName(const TVideoPreset& preset) {
-  return " " + std::to_string(preset.Width) + " x " + std::to_string(preset.Height);
+  std::string name = " ";
+  name += std::to_string(preset.Width);
+  name += " x ";
+  name += std::to_string(preset.Height);
+  return name;
 }
 
 std::optional<int64_t> ParseScale(std::string_view text) {

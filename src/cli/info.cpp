@@ -47,29 +47,44 @@ std::string ProbeFailure(const std::string& file, const TProbeResult& probe) {
 }
 
 int RunInfo(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::fputs("usage: kelvra-cli info FILE...\n", stderr);
+  bool check = false;
+  std::vector<std::string> files;
+  for (const auto& a : args) {
+    if (a == "--check")
+      check = true;
+    else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "kelvra-cli info: unknown option %s\n", a.c_str());
+      files.clear();
+      break;
+    } else
+      files.push_back(a);
+  }
+  if (files.empty()) {
+    std::fputs("usage: kelvra-cli info [--check] FILE...\n", stderr);
     return 2;
   }
   int rc = 0;
-  for (const auto& file : args) {
-    // The viewer's probe and decoder table, so both agree on every file.
+  for (const auto& file : files) {
+    // The viewer's probe and decoder table, so both agree on every file. The probe
+    // reads headers only.
     const TProbeResult probe = ProbePicture(file);
     if (probe.Code != kProbePicture) {
       std::fprintf(stderr, "%s: %s\n", file.c_str(), ProbeFailure(file, probe).c_str());
       rc = 1;
       continue;
     }
-    // Decoded as convert decodes it, so what info calls readable convert can write.
-    TOpenedPicture opened;
-    try {
-      OpenPicture(file, probe, CommandOpenOptions(), opened);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
-      rc = 1;
-      continue;
+    if (check) {
+      // Decoded as convert decodes it, so what info calls readable convert can write.
+      TOpenedPicture opened;
+      try {
+        OpenPicture(file, probe, CommandOpenOptions(), opened);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+        rc = 1;
+        continue;
+      }
+      if (opened.Damaged) std::fprintf(stderr, "%s: %s\n", file.c_str(), opened.Warning.c_str());
     }
-    if (opened.Damaged) std::fprintf(stderr, "%s: %s\n", file.c_str(), opened.Warning.c_str());
     std::printf("%s width=%d height=%d bits=%d pages=%d format=%s\n", file.c_str(), probe.Width, probe.Height,
                 probe.Depth, probe.PageCount, probe.Format.c_str());
     if (probe.PageCount > 1) {

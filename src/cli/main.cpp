@@ -16,9 +16,11 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", "info FILE...          one line per file: width, height, bits, pages, format (by the contents\n"
-             "                        when the name's format refuses them); then one line for each further\n"
-             "                        page; a damaged file is readable and named on stderr",
+    {"info", "info [--check] FILE...\n"
+             "                        one line per file from its header: width, height, bits, pages, format\n"
+             "                        (by the contents when the name's format refuses them); then one line for\n"
+             "                        each further page; --check also decodes each file, naming a damaged one\n"
+             "                        on stderr and failing on one that cannot be decoded",
      kelvra::cli::RunInfo},
     {"convert",
      "convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--page N] [--out DIR] [--overwrite]\n"

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "platform/large_buffer.h"
 
 namespace kelvra {
 
@@ -22,7 +25,10 @@ std::string ErrnoText(const std::string& what, const fs::path& p) {
 
 void WriteFileAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + target.filename().string() + ".kelvra-XXXXXX")).string();
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += ".kelvra-XXXXXX";
+  std::string tmpl = (dir / hidden).string();
   const int fd = mkstemp(tmpl.data());
   if (fd < 0) throw EFileWriteError(ErrnoText("Cannot create a file in", dir));
   // Keep the permissions of a file we replace; new files get the usual 0666 & ~umask.
@@ -62,19 +68,20 @@ void WriteFileAtomically(const fs::path& target, std::string_view text) {
   WriteFileAtomically(target, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-std::vector<uint8_t> ReadWholeFile(const fs::path& file, uint64_t maxBytes) {
+namespace {
+
+int OpenForReading(const fs::path& file, struct stat& st) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error(ErrnoText("Cannot open", file));
-  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw std::runtime_error("Not a regular file \"" + file.string() + "\"");
   }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    throw std::runtime_error("File too large \"" + file.string() + "\"");
-  }
-  std::vector<uint8_t> out(static_cast<size_t>(st.st_size));
+  return fd;
+}
+
+// Fills out from fd until it is full or the file ends; out keeps what was read.
+void ReadInto(int fd, std::vector<uint8_t>& out) {
   size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
@@ -84,6 +91,29 @@ std::vector<uint8_t> ReadWholeFile(const fs::path& file, uint64_t maxBytes) {
   }
   ::close(fd);
   out.resize(done);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const fs::path& file, uint64_t maxBytes) {
+  struct stat st {};
+  const int fd = OpenForReading(file, st);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    throw std::runtime_error("File too large \"" + file.string() + "\"");
+  }
+  // Large files land in huge pages: a fresh buffer's page faults cost more than the read.
+  std::vector<uint8_t> out = ReserveLargeBuffer(static_cast<size_t>(st.st_size));
+  out.resize(static_cast<size_t>(st.st_size));
+  ReadInto(fd, out);
+  return out;
+}
+
+std::vector<uint8_t> ReadFileStart(const fs::path& file, size_t count) {
+  struct stat st {};
+  const int fd = OpenForReading(file, st);
+  std::vector<uint8_t> out(std::min(count, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
+  ReadInto(fd, out);
   return out;
 }
 

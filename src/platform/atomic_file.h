@@ -23,5 +23,8 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view t
 // Reads a whole file; throws EFileWriteError's sibling std::runtime_error on failure.
 // Files above maxBytes are refused.
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file, uint64_t maxBytes = uint64_t{1} << 31);
+// The first bytes of a file, at most count (fewer when the file is shorter); throws as
+// ReadWholeFile when it cannot be read.
+std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t count);
 
 }  // namespace kelvra

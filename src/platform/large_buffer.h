@@ -12,18 +12,34 @@
 
 namespace kelvra {
 
-// An empty vector with room for n bytes; fill it with assign or resize.
+// Asks for huge pages for a block nothing has written yet (a hint; small blocks and
+// kernels without them are left alone).
+inline void AdviseHugePages(const void* block, size_t n) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (n < 2 * kHugePage) return;
+  // Whole pages inside the block only.
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + n) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// An empty vector with room for n bytes; fill it with assign or resize. Its pages are
+// made present in one call instead of one fault each, which is what filling it costs.
 inline std::vector<uint8_t> ReserveLargeBuffer(size_t n) {
   std::vector<uint8_t> v;
   v.reserve(n);
-  constexpr size_t kHugePage = size_t{2} << 20;
-  if (n >= 2 * kHugePage) {
-    // Whole pages inside the block only; the advice is a hint and may be ignored.
+  AdviseHugePages(v.data(), n);
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t kPopulateFrom = size_t{1} << 20;
+  if (n >= kPopulateFrom) {
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data()) + n) & ~(page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // Older kernels refuse the advice; the pages then come one fault at a time.
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
   }
+#endif
   return v;
 }
 

@@ -36,7 +36,8 @@ void WriteBmp(const std::filesystem::path& file, const TDibGraphic& picture) {
 TEST(Cli, HelpAndBadUsage) {
   const auto help = RunCli("--help");
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("info FILE..."), std::string::npos);
+  EXPECT_NE(help.out.find("info [--check] FILE..."), std::string::npos);
+  EXPECT_EQ(RunCli("info --frobnicate a.jpg").exitCode, 2);
   EXPECT_EQ(RunCli("").exitCode, 2);
   EXPECT_EQ(RunCli("frobnicate").exitCode, 2);
   EXPECT_EQ(RunCli("info").exitCode, 2);
@@ -361,8 +362,9 @@ TEST(Cli, ContentsDecideWhenTheNameIsWrong) {
   EXPECT_FALSE(std::filesystem::exists(out / "notes.bmp"));
 }
 
-// A JPEG cut short is readable: info lists it and convert writes it, each naming
-// the damage on stderr with success as the exit code.
+// A JPEG cut short is readable: info --check lists it and convert writes it, each
+// naming the damage on stderr with success as the exit code; plain info reads the
+// header alone and has nothing to say about the data.
 TEST(Cli, ACutJpegIsWrittenWithAWarning) {
   const auto dir = test::MakeTestDir("cli-cut");
   SaveJpegFile(GreyRamp(32, 32), dir / "whole.jpg", false, 40, false);
@@ -370,10 +372,14 @@ TEST(Cli, ACutJpegIsWrittenWithAWarning) {
   WriteFileAtomically(dir / "cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() * 3 / 4));
   const std::string cut = (dir / "cut.jpg").string();
   const std::string warning = cut + ": The file is damaged: only part of the picture could be read.\n";
-  auto r = RunCli("info " + cut);
+  auto r = RunCli("info --check " + cut);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, cut + " width=32 height=32 bits=24 pages=1 format=JPEG\n");
   EXPECT_EQ(r.err, warning);
+  r = RunCli("info " + cut);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, cut + " width=32 height=32 bits=24 pages=1 format=JPEG\n");
+  EXPECT_EQ(r.err, "");
   r = RunCli("convert --to bmp " + cut);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, cut + " -> " + (dir / "cut.bmp").string() + "\n");

@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "imaging/jpeg/jpeg_error.h"
+#include "platform/large_buffer.h"
 
 namespace kelvra {
 
@@ -444,6 +445,44 @@ bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& o
 
 namespace {
 
+// An optimised or progressive encode keeps every coefficient in arrays libjpeg allocates
+// at the start and fills once, in order. Asking huge pages for them spares the page
+// faults of filling them: tens of thousands for a large photograph.
+struct THugeCoefficients {
+  struct TArray {
+    jvirt_barray_ptr Handle;
+    size_t Bytes;
+  };
+  decltype(jpeg_memory_mgr::request_virt_barray) Request = nullptr;
+  decltype(jpeg_memory_mgr::realize_virt_arrays) Realize = nullptr;
+  std::vector<TArray> Arrays;
+
+  static jvirt_barray_ptr RequestArray(j_common_ptr c, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                       JDIMENSION rows, JDIMENSION maxAccess) {
+    auto* self = static_cast<THugeCoefficients*>(c->client_data);
+    const jvirt_barray_ptr handle = self->Request(c, pool, preZero, blocksPerRow, rows, maxAccess);
+    self->Arrays.push_back({handle, size_t{blocksPerRow} * rows * sizeof(JBLOCK)});
+    return handle;
+  }
+
+  static void RealizeArrays(j_common_ptr c) {
+    auto* self = static_cast<THugeCoefficients*>(c->client_data);
+    self->Realize(c);
+    // Each array lies in one block (libjpeg allocates up to 1e9 bytes at once); taking
+    // its first row for writing only marks that row as begun, as the encoder does.
+    for (const TArray& a : self->Arrays)
+      if (a.Bytes < 1000000000) AdviseHugePages(c->mem->access_virt_barray(c, a.Handle, 0, 1, TRUE)[0], a.Bytes);
+  }
+
+  void Install(jpeg_compress_struct& c) {
+    Request = c.mem->request_virt_barray;
+    Realize = c.mem->realize_virt_arrays;
+    c.client_data = this;
+    c.mem->request_virt_barray = RequestArray;
+    c.mem->realize_virt_arrays = RealizeArrays;
+  }
+};
+
 // Encodes rowsFrom top row first. With consume set, rowsFrom is the caller's to spend:
 // the memory of rows already fed is handed back to the system as the encoder goes, so
 // the picture and the encoder's coefficients are never both whole in memory.
@@ -469,6 +508,8 @@ std::vector<uint8_t> EncodeRows(TBitmap* rowsFrom, const TJpegEncodeOptions& o, 
 
   Check(Guarded(err, [&] { jpeg_create_compress(&c); }));
   cleanup.created = true;
+  THugeCoefficients coefficients;
+  coefficients.Install(c);
   Check(Guarded(err, [&] {
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = static_cast<JDIMENSION>(std::max(rowsFrom->Width(), 0));

@@ -7,42 +7,16 @@
 #include "imaging/jpeg/half_jpeg.h"
 #include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "platform/atomic_file.h"
 
 namespace kelvra {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The header read keeps the JPEG it read for the load that follows, so the file is read once.
-struct TJpegProbeCache {
-  std::string path;
-  uintmax_t size = 0;
-  fs::file_time_type time;
-  std::vector<uint8_t> bytes;
-};
-thread_local TJpegProbeCache jpegCache;
-
-bool SameFile(const TJpegProbeCache& c, const std::string& path) {
-  std::error_code ec;
-  return !c.bytes.empty() && c.path == path && fs::file_size(path, ec) == c.size && !ec &&
-         fs::last_write_time(path, ec) == c.time && !ec;
-}
-
-void KeepForLoad(const std::string& path, std::vector<uint8_t> bytes) {
-  std::error_code ec;
-  jpegCache.path = path;
-  jpegCache.size = fs::file_size(path, ec);
-  jpegCache.time = fs::last_write_time(path, ec);
-  jpegCache.bytes = ec ? std::vector<uint8_t>{} : std::move(bytes);
-}
-
 // The JPEG's own bytes, or its embedded thumbnail when asked for and present.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& path, bool embedded, bool& embeddedFound) {
-  if (SameFile(jpegCache, path))
-    jpeg.LoadFromBytes(std::move(jpegCache.bytes));
-  else
-    jpeg.LoadFromFile(fs::path(path));
-  jpegCache.bytes.clear();
+  jpeg.LoadFromFile(fs::path(path));
   embeddedFound = false;
   if (embedded) {
     if (auto thumb = FindEmbeddedJpeg(jpeg.Data())) {
@@ -53,12 +27,18 @@ void LoadJpeg(TJPEGImage& jpeg, const std::string& path, bool embedded, bool& em
   }
 }
 
+// The header from the start of the file: the markers before the first scan (tables,
+// camera data) almost always fit; the whole file is read only when they do not.
 ImgHeader JpegHeader(const std::string& path, const ImgReadOptions&) {
-  bool found = false;
-  TJPEGImage jpeg;
-  LoadJpeg(jpeg, path, false, found);
-  const TJpegHeader h = jpeg.ReadJpegHeader();
-  KeepForLoad(path, jpeg.TakeData());
+  constexpr size_t kHeaderBytes = 256 * 1024;
+  std::vector<uint8_t> start = ReadFileStart(fs::path(path), kHeaderBytes);
+  TJpegHeader h;
+  try {
+    h = ReadJpegHeaderBytes(start);
+  } catch (const EJpegError&) {
+    if (start.size() < kHeaderBytes) throw;
+    h = ReadJpegHeaderBytes(ReadWholeFile(fs::path(path)));
+  }
   return {h.Width, h.Height, h.Depth == 8 ? 8 : 24};
 }
 

@@ -595,6 +595,31 @@ TEST(JpegReader, ImglibOpensJpegFiles) {
   EXPECT_TRUE(ImgOpenMem(cutFile.data(), cutFile.size(), "JPG")) << ImgGetStatusText();
 }
 
+// The header read takes the start of the file; markers that run past it (a long run of
+// comments before the frame) send it to the whole file, never to a wrong answer.
+TEST(JpegReader, HeaderReadsTheStartAndTheWholeFileWhenItMust) {
+  const auto dir = test::MakeTestDir("jpeg-header");
+  std::vector<uint8_t> padded = EncodedGradient(37, 11);
+  for (int i = 0; i < 6; ++i) {
+    std::vector<uint8_t> comment = {0xFF, 0xFE, 60002 >> 8, 60002 & 0xFF};
+    comment.resize(60004, 'c');
+    padded.insert(padded.begin() + 2, comment.begin(), comment.end());  // after the start marker
+  }
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"plain.jpg", EncodedGradient(37, 11)}, {"padded.jpg", padded}};
+  for (const auto& c : cases) {
+    WriteFileAtomically(dir / c.name, c.bytes);
+    const ImgHeader h = JpegReader().header((dir / c.name).string(), {});
+    EXPECT_EQ(h.Width, 37) << c.name;
+    EXPECT_EQ(h.Height, 11) << c.name;
+  }
+  std::vector<uint8_t> noFrame(padded.begin(), padded.begin() + 300000);
+  WriteFileAtomically(dir / "no-frame.jpg", noFrame);
+  EXPECT_THROW(JpegReader().header((dir / "no-frame.jpg").string(), {}), EJpegError);
+}
+
 TEST(JpegImage, StreamsCarryTheBytesFromThePosition) {
   TMemoryStream in(std::vector<uint8_t>{9, 9, 0xFF, 0xD8, 0xFF});
   in.SetPosition(2);
