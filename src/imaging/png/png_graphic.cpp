@@ -268,6 +268,12 @@ bool WriteAll(PngJob& job, const TDibGraphic& picture, const WriteSettings& s) {
 void TPngGraphic::ReadImage(TStream& stream, int) { Decode(stream, false); }
 
 void TPngGraphic::LoadPngFile(const std::filesystem::path& file, bool headerOnly) {
+  if (headerOnly) {
+    // The header lies before the picture data: libpng reads the file only up to there.
+    TFileStream in(file, TFileMode::fmOpenRead);
+    Decode(in, true);
+    return;
+  }
   const TStreamEmptier emptier(stream_);
   {
     TFileStream in(file, TFileMode::fmOpenRead);
