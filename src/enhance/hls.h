@@ -12,15 +12,16 @@
 namespace kelvra {
 
 namespace hls_detail {
-// ceil(2^32 / d): (x * kReciprocal[d]) >> 32 equals x / d exactly while x * d < 2^32,
-// which holds for every dividend below (at most 918255, divisors at most 510).
-inline constexpr std::array<uint64_t, 511> kReciprocal = [] {
-  std::array<uint64_t, 511> r{};
-  for (uint64_t d = 1; d < r.size(); ++d) r[d] = ((uint64_t{1} << 32) + d - 1) / d;
+// ceil(2^31 / d): (x * kReciprocal[d]) >> 31 equals x / d exactly while x * d < 2^31,
+// which holds for every dividend below (at most 918255, divisors at most 510). 32-bit
+// entries, so vector code can gather them too.
+inline constexpr std::array<uint32_t, 511> kReciprocal = [] {
+  std::array<uint32_t, 511> r{};
+  for (uint64_t d = 1; d < r.size(); ++d) r[d] = static_cast<uint32_t>(((uint64_t{1} << 31) + d - 1) / d);
   return r;
 }();
 KELVRA_HOT_INLINE constexpr int32_t Divide(int32_t x, int32_t d) {
-  return static_cast<int32_t>((static_cast<uint64_t>(x) * kReciprocal[static_cast<size_t>(d)]) >> 32);
+  return static_cast<int32_t>((static_cast<uint64_t>(x) * kReciprocal[static_cast<size_t>(d)]) >> 31);
 }
 }  // namespace hls_detail
 

@@ -43,13 +43,6 @@ KELVRA_AVX512 inline __m512i DivideByConstant(__m512i x) {
   return DivideBy<K>(x, _mm512_set1_epi32(static_cast<int32_t>(m)));
 }
 
-// The reciprocals of RGBToHLS, as 32-bit lanes with k = 31 (d = 1 gives 2^31).
-const std::array<uint32_t, 511> kReciprocal31 = [] {
-  std::array<uint32_t, 511> r{};
-  for (uint64_t d = 1; d < r.size(); ++d) r[d] = static_cast<uint32_t>(((uint64_t{1} << 31) + d - 1) / d);
-  return r;
-}();
-
 KELVRA_AVX512 inline __m512i Select(__mmask16 take, __m512i otherwise, __m512i value) {
   return _mm512_mask_blend_epi32(take, otherwise, value);
 }
@@ -89,7 +82,8 @@ KELVRA_AVX512 void RecolourAvx512(uint8_t* p, size_t pixels, THlsPart part, cons
   const __m512i toPlanes = _mm512_load_si512(apart), toPixels = _mm512_load_si512(together);
   constexpr __mmask64 k48 = (__mmask64{1} << 48) - 1;
   const __m512i zero = _mm512_setzero_si512();
-  const auto* reciprocal = reinterpret_cast<const int*>(kReciprocal31.data());
+  // RGBToHLS's reciprocals (k = 31).
+  const auto* reciprocal = reinterpret_cast<const int*>(hls_detail::kReciprocal.data());
   const auto* entries = reinterpret_cast<const int*>(table.data());
   const bool lightness = part == THlsPart::Lightness;
 

@@ -12,16 +12,19 @@
 
 namespace kelvra {
 
-// Asks for huge pages for a block nothing has written yet (a hint; small blocks and
-// kernels without them are left alone).
-inline void AdviseHugePages(const void* block, size_t n) {
-  constexpr size_t kHugePage = size_t{2} << 20;
-  if (n < 2 * kHugePage) return;
-  // Whole pages inside the block only.
+// Gives advice for the whole pages inside [block, block + n); the advice is a hint the
+// kernel may refuse.
+inline void AdviseInnerPages(const void* block, size_t n, int advice) {
   const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + n) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+// Asks for huge pages for a block nothing has written yet (small blocks are left alone).
+inline void AdviseHugePages(const void* block, size_t n) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (n >= 2 * kHugePage) AdviseInnerPages(block, n, MADV_HUGEPAGE);
 }
 
 // An empty vector with room for n bytes; fill it with assign or resize. Its pages are
@@ -31,25 +34,15 @@ inline std::vector<uint8_t> ReserveLargeBuffer(size_t n) {
   v.reserve(n);
   AdviseHugePages(v.data(), n);
 #ifdef MADV_POPULATE_WRITE
+  // Older kernels refuse this advice; the pages then come one fault at a time.
   constexpr size_t kPopulateFrom = size_t{1} << 20;
-  if (n >= kPopulateFrom) {
-    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data()) + n) & ~(page - 1);
-    // Older kernels refuse the advice; the pages then come one fault at a time.
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  }
+  if (n >= kPopulateFrom) AdviseInnerPages(v.data(), n, MADV_POPULATE_WRITE);
 #endif
   return v;
 }
 
 // Hands the whole pages inside [begin, begin + bytes) back to the system. The bytes stay
 // addressable and read as zero afterwards; for buffers whose contents are spent.
-inline void ReleasePages(const void* begin, size_t bytes) {
-  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-}
+inline void ReleasePages(const void* begin, size_t bytes) { AdviseInnerPages(begin, bytes, MADV_DONTNEED); }
 
 }  // namespace kelvra

@@ -195,7 +195,6 @@ void TPictureDocument::ShowBlank(uint32_t colour) {
 
 TBitmap TPictureDocument::TakeBitmap() {
   TBitmap taken = std::move(bitmap_);
-  bitmap_ = TBitmap();
   pictureShown_ = false;
   ForgetPages();
   ClearUndo();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "imaging/formats/picture_formats.h"
+#include "platform/atomic_file.h"
 
 namespace kelvra {
 namespace {
@@ -28,9 +28,6 @@ constexpr TPictureDecoder kPictureDecoders[] = {
     {TDecoder::Pcx, "PCX"},   {TDecoder::Psd, "PSD"}, {TDecoder::Gif, "GIF"}, {TDecoder::Tif, "TIFF"},
     {TDecoder::Dcx, "DCX"},   {TDecoder::Pcd, "PCD"}, {TDecoder::Ico, "ICO"},
 };
-
-// The reader behind a picture extension; null for anything else.
-const ImgReader* PictureReader(std::string_view ext) { return FindPictureReader(ext); }
 
 ImgReadOptions ReadOptions(const TOpenOptions& o) {
   ImgReadOptions r;
@@ -54,14 +51,14 @@ bool IsDiscImageName(const std::string& path) {
 }
 
 // The first bytes of a file, enough for every reader's content probe (Photo CD's
-// mark lies 2 KiB in).
+// mark lies 2 KiB in). An unreadable file gives no bytes, which no probe recognises.
 std::vector<uint8_t> FileStart(const std::string& path) {
   constexpr size_t kProbeBytes = 64 * 1024;
-  std::vector<uint8_t> bytes(kProbeBytes);
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(in ? bytes.size() : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return bytes;
+  try {
+    return ReadFileStart(fs::path(path), kProbeBytes);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 // The reader, other than skip, whose content probe recognises the bytes; null when none does.
@@ -93,14 +90,14 @@ bool ExtensionInList(std::string_view ext, std::string_view list) {
   return false;
 }
 
-bool IsPictureExtension(std::string_view ext) { return ext.size() > 1 && ext[0] == '.' && PictureReader(ext); }
+bool IsPictureExtension(std::string_view ext) { return ext.size() > 1 && ext[0] == '.' && FindPictureReader(ext); }
 
 bool IsMediaType(std::string_view ext) {
   return ExtensionInList(ext, kMediaTypes) || ExtensionInList(ext, kShortMediaTypes);
 }
 
 TDecoder DecoderForExtension(std::string_view ext) {
-  if (const ImgReader* reader = PictureReader(ext))
+  if (const ImgReader* reader = FindPictureReader(ext))
     for (const TPictureDecoder& d : kPictureDecoders)
       if (reader->name == d.reader) return d.decoder;
   // What the viewer opens other than pictures.
@@ -167,7 +164,7 @@ TProbeResult ProbePicture(const std::string& path, const TOpenOptions& options) 
     if (FileExists(path)) r.Code = kProbePicture;
     return r;
   }
-  const ImgReader* named = PictureReader(ext);
+  const ImgReader* named = FindPictureReader(ext);
   if (named == nullptr) return r;
   InitPictureReaders();
   if (!FileExists(path)) return r;
@@ -201,7 +198,7 @@ void OpenPicture(const std::string& path, const TProbeResult& probe, const TOpen
                  TOpenedPicture& p) {
   p.FileWidth = probe.Width;
   p.FileHeight = probe.Height;
-  const ImgReader* named = PictureReader(UpperExtension(path));
+  const ImgReader* named = FindPictureReader(UpperExtension(path));
   if (named == nullptr) throw EPictureOpenError("Not a picture file");
   const ImgReader* reader = probe.Format.empty() ? named : FindPictureReaderByName(probe.Format);
   if (reader == nullptr) reader = named;

@@ -26,7 +26,8 @@ std::string Bare(std::string_view extension, bool upper) {
   return s;
 }
 
-bool Holds(const std::vector<std::string>& list, const std::string& item) {
+template <typename T>
+bool Holds(const std::vector<T>& list, const T& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -142,8 +143,7 @@ void SavePicture(const TPictureWriter& writer, const std::filesystem::path& file
                  const TWriteOptions& options) {
   // Some codecs would write a file of no pixels.
   if (picture.Empty()) throw EInvalidGraphic("The picture is empty");
-  const int bits = picture.Store().BitsPerPixel;
-  if (std::find(writer.Depths.begin(), writer.Depths.end(), bits) != writer.Depths.end()) {
+  if (Holds(writer.Depths, picture.Store().BitsPerPixel)) {
     writer.Save(file, picture, options);
     return;
   }
@@ -160,9 +160,7 @@ void SavePicture(const TPictureWriter& writer, const std::filesystem::path& file
                  const TWriteOptions& options) {
   if (picture.Empty()) throw EInvalidGraphic("The picture is empty");
   if (!writer.SaveTaken) return SavePicture(writer, file, static_cast<const TBitmap&>(picture), options);
-  const int bits = picture.Store().BitsPerPixel;
-  if (std::find(writer.Depths.begin(), writer.Depths.end(), bits) == writer.Depths.end())
-    picture.SetPixelFormat(pf24bit);
+  if (!Holds(writer.Depths, picture.Store().BitsPerPixel)) picture.SetPixelFormat(pf24bit);
   writer.SaveTaken(file, std::move(picture), options);
 }
 

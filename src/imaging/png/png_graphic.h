@@ -50,7 +50,8 @@ class TPngGraphic : public TDibGraphic {
   // Writes the picture as PNG with a gAMA and a pHYs chunk. A 1-bit picture is grey
   // unless its two colours are other than black and white, then a palette file.
   void SaveToStream(TStream& stream) override;
-  // Loads the file whole, fills Header() and, unless headerOnly, decodes it.
+  // Fills Header() from the file and, unless headerOnly, loads it whole and decodes it;
+  // a header read stops at the picture data.
   void LoadPngFile(const std::filesystem::path& file, bool headerOnly);
   // Fills Header() from the PNG at the stream's position without decoding.
   void ReadHeader(TStream& stream) { Decode(stream, true); }
