@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     if (op == "decode1" || op == "decode8") {
       TJPEGImage jpeg;
-      jpeg.LoadFromFile(argv[1]);
+      jpeg.OpenFile(argv[1]);
       jpeg.Scale = op == "decode8" ? 3 : 0;
       TBitmap bitmap;
       const auto t1 = Clock::now();

@@ -27,10 +27,20 @@ inline void AdviseHugePages(const void* block, size_t n) {
   if (n >= 2 * kHugePage) AdviseInnerPages(block, n, MADV_HUGEPAGE);
 }
 
+// A spent picture buffer kept for the next picture of a batch (kelvra-cli over many
+// files): its pages are already present, so the next picture of about its size costs no
+// page faults. One is kept at a time; ReserveLargeBuffer takes it.
+void KeepSpareBuffer(std::vector<uint8_t>&& buffer);
+// The spare, when its room is at least n and not wastefully more; else an empty vector
+// and the spare stays for a later picture.
+std::vector<uint8_t> TakeSpareBuffer(size_t n);
+void DropSpareBuffer();
+
 // An empty vector with room for n bytes; fill it with assign or resize. Its pages are
 // made present in one call instead of one fault each, which is what filling it costs.
 inline std::vector<uint8_t> ReserveLargeBuffer(size_t n) {
-  std::vector<uint8_t> v;
+  std::vector<uint8_t> v = TakeSpareBuffer(n);
+  if (v.capacity() >= n) return v;
   v.reserve(n);
   AdviseHugePages(v.data(), n);
 #ifdef MADV_POPULATE_WRITE

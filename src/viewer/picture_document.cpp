@@ -101,7 +101,7 @@ TOpenResult TPictureDocument::Open(const std::string& path, const TOpenOptions& 
         ImgHandle resized = source ? ImgCopy(source, target->Width, target->Height, nullptr, kImgCopySmooth)
                                    : ImgHandle();
         if (!resized) return {TOpenStatus::Failed, ImgGetStatusText(), {}};
-        b.AdoptStore(PixelStore(ImgPixels(resized)));
+        b.AdoptStore(ImgTakePixels(resized));
       }
     }
     // The view gamma follows the user from picture to picture; it is not an edit.

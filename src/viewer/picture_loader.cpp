@@ -255,9 +255,9 @@ void LoadPicturePage(TOpenedPicture& picture, int32_t page, const TOpenOptions& 
     ImgHandle copy = ImgCopy(picture.Pages, static_cast<int32_t>(std::max<int64_t>(w, 1)),
                              static_cast<int32_t>(std::max<int64_t>(h, 1)), &rect, kImgCopyGrayAverage);
     if (!copy) throw EPictureOpenError(ImgGetStatusText());
-    picture.Bitmap.AdoptStore(PixelStore(ImgPixels(copy)));
+    picture.Bitmap.AdoptStore(ImgTakePixels(copy));
   } else {
-    picture.Bitmap.AdoptStore(PixelStore(ImgPixels(picture.Pages)));
+    picture.Bitmap.AdoptStore(ImgTakePixels(picture.Pages));
   }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "imaging/bitmap.h"
 #include "imaging/dib_palette.h"
+#include "platform/large_buffer.h"
 
 namespace kelvra {
 namespace {
@@ -207,6 +210,36 @@ TEST(Bitmap, MovesKeepPixelsAndPaletteAndLeaveTheSourceFresh) {
   // The emptied source is usable again.
   b.SetSize(2, 2);
   EXPECT_EQ(b.Store().Stride, 8u);
+}
+
+}  // namespace
+}  // namespace kelvra
+
+namespace kelvra {
+namespace {
+
+// A batch hands a spent picture's buffer to the next picture: the next store reuses its
+// memory when the sizes are alike, and is zeroed like a fresh one all the same.
+TEST(PixelStoreSpare, ASpentBufferServesTheNextPictureZeroed) {
+  DropSpareBuffer();
+  PixelStore first;
+  first.Allocate(1000, 800, 24);
+  std::fill(first.Data.begin(), first.Data.end(), uint8_t{0xAB});
+  const uint8_t* memory = first.Data.data();
+  KeepSpareBuffer(std::move(first.Data));
+
+  PixelStore alike;
+  alike.Allocate(900, 800, 24);
+  EXPECT_EQ(alike.Data.data(), memory);
+  EXPECT_EQ(std::count(alike.Data.begin(), alike.Data.end(), uint8_t{0}), static_cast<long>(alike.Data.size()));
+
+  // Much smaller pictures do not hold on to a large buffer, and larger ones cannot use it.
+  KeepSpareBuffer(std::move(alike.Data));
+  EXPECT_TRUE(TakeSpareBuffer(2400000 / 3).empty());
+  EXPECT_TRUE(TakeSpareBuffer(2400000 * 2).empty());
+  EXPECT_EQ(TakeSpareBuffer(2400000).data(), memory);
+  EXPECT_TRUE(TakeSpareBuffer(2400000).empty());  // taken once
+  DropSpareBuffer();
 }
 
 }  // namespace

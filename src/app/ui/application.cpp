@@ -54,9 +54,7 @@ bool TKelvraApplication::notify(QObject* receiver, QEvent* event) {
 TApplicationShell::TApplicationShell(std::vector<std::string> params) {
   cmd_ = ParseCommandLine(params, [](const std::string& file) {
     try {
-      TJPEGImage jpeg;
-      jpeg.LoadFromFile(file);
-      jpeg.ReadJpegHeader();
+      ReadJpegHeaderFile(file);
       return true;
     } catch (const std::exception&) {
       return false;

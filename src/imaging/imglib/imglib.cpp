@@ -328,7 +328,7 @@ int ImgSetPage(ImgHandle& h, int32_t page) {
     ImgImage& image = imglib::Need(h);
     if (page < 1 || page > image.PageCount)
       throw EImgError(kImgErrArgument, "Page " + std::to_string(page) + " does not exist");
-    if (page == image.Page) return 1;
+    if (page == image.Page && !image.Pixels.Empty()) return 1;
     PixelStore pixels = image.Reader->decode(image.Source.Data, image.Source.Size, page);
     imglib::NormalisePixels(pixels);
     image.Pixels = std::move(pixels);
@@ -367,6 +367,13 @@ int ImgDepth(const TImgInfo& info) {
 const PixelStore& ImgPixels(const ImgHandle& h) {
   static const PixelStore empty;
   return h ? h.get()->Pixels : empty;
+}
+
+PixelStore ImgTakePixels(ImgHandle& h) {
+  if (!h) return {};
+  PixelStore taken = std::move(h.get()->Pixels);
+  h.get()->Pixels = PixelStore{};
+  return taken;
 }
 
 std::vector<TRGBQuad> ImgGetPalette(const ImgHandle& h) {

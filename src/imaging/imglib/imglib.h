@@ -177,6 +177,9 @@ int ImgGetInfoStruct(const ImgHandle& h, TImgInfo& info, uint32_t& flags);
 
 // The pixels of the current page; an empty store for an empty handle.
 const PixelStore& ImgPixels(const ImgHandle& h);
+// Moves the current page's pixels out instead of copying them. The handle keeps its
+// pages: ImgSetPage decodes any page again, the current one included.
+PixelStore ImgTakePixels(ImgHandle& h);
 // The palette of a palette picture, empty for 24 bits or an empty handle.
 std::vector<TRGBQuad> ImgGetPalette(const ImgHandle& h);
 // "BMP" for files opened by that reader, "DIB" for ImgFromDIB, "" for

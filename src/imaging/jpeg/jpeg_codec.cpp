@@ -12,7 +12,9 @@
 #include <jerror.h>
 
 #include "imaging/jpeg/jpeg_error.h"
+#include "platform/atomic_file.h"
 #include "platform/large_buffer.h"
+#include "platform/read_file.h"
 
 namespace kelvra {
 
@@ -26,6 +28,8 @@ std::atomic<int> g_lastJpegError{0};
 // (progressive files), and on the number of scans it will read.
 constexpr long kMaxJpegMemory = 1L << 30;
 constexpr int kMaxScans = 1000;
+// What a file source reads at a time: small enough to stay in the cache.
+constexpr size_t kFileBufferBytes = 64 * 1024;
 
 // ---- The C-style boundary ------------------------------------------------------
 // error_exit jumps back to the Guarded call that entered libjpeg. Only libjpeg's
@@ -77,12 +81,14 @@ void CheckDecode(const TErrorMgr& err, int code) {
   throw EJpegError(code, err.text);
 }
 
-// A source over bytes in memory. Running out of data inside the header is the error
-// it is; once the header is read the data ends in an inserted end marker (libjpeg then
-// warns and decodes the rest as blank blocks) and the place it ran out is noted, so
-// the rows read before it are kept.
+// A source over bytes in memory, or over a file read a buffer at a time. Running out of
+// data inside the header is the error it is; once the header is read the data ends in an
+// inserted end marker (libjpeg then warns and decodes the rest as blank blocks) and the
+// place it ran out is noted, so the rows read before it are kept.
 struct TSource {
   jpeg_source_mgr pub;
+  TFileReader* file = nullptr;
+  std::span<uint8_t> buffer;  // for the file
   bool allowEnd = false;
   bool ranOut = false;
   int scanAtEnd = 0;
@@ -93,6 +99,15 @@ constexpr JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
 extern "C" void SourceInit(j_decompress_ptr) {}
 extern "C" boolean SourceFill(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<TSource*>(cinfo->src);
+  if (src->file != nullptr) {
+    const ptrdiff_t n = src->file->Read(src->buffer);
+    if (n < 0) ERREXIT(cinfo, JERR_FILE_READ);
+    if (n > 0) {
+      src->pub.next_input_byte = src->buffer.data();
+      src->pub.bytes_in_buffer = static_cast<size_t>(n);
+      return TRUE;
+    }
+  }
   if (!src->allowEnd) ERREXIT(cinfo, JERR_INPUT_EOF);
   if (!src->ranOut) {
     src->ranOut = true;
@@ -107,6 +122,14 @@ extern "C" boolean SourceFill(j_decompress_ptr cinfo) {
 extern "C" void SourceSkip(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
   jpeg_source_mgr* src = cinfo->src;
+  auto* source = reinterpret_cast<TSource*>(src);
+  // Large segments (camera data, thumbnails) are passed over in the file, not read.
+  if (source->file != nullptr && static_cast<unsigned long>(count) > src->bytes_in_buffer) {
+    const uint64_t beyond = static_cast<uint64_t>(count) - src->bytes_in_buffer;
+    src->bytes_in_buffer = 0;
+    if (!source->file->Skip(beyond)) ERREXIT(cinfo, JERR_FILE_READ);
+    return;
+  }
   while (static_cast<unsigned long>(count) > src->bytes_in_buffer) {
     count -= static_cast<long>(src->bytes_in_buffer);
     src->bytes_in_buffer = 0;
@@ -119,7 +142,16 @@ extern "C" void SourceTerm(j_decompress_ptr) {}
 
 class TDecompressor {
  public:
-  explicit TDecompressor(std::span<const uint8_t> bytes) {
+  explicit TDecompressor(std::span<const uint8_t> bytes) : TDecompressor() {
+    source_.pub.next_input_byte = bytes.data();
+    source_.pub.bytes_in_buffer = bytes.size();
+  }
+  // Reads the file as libjpeg asks for it, through buffer.
+  TDecompressor(TFileReader& file, std::span<uint8_t> buffer) : TDecompressor() {
+    source_.file = &file;
+    source_.buffer = buffer;
+  }
+  TDecompressor() {
     cinfo_.err = jpeg_std_error(&err_.pub);
     err_.pub.error_exit = JpegErrorExit;
     err_.pub.emit_message = JpegEmitMessage;
@@ -134,8 +166,6 @@ class TDecompressor {
     source_.pub.skip_input_data = SourceSkip;
     source_.pub.resync_to_restart = jpeg_resync_to_restart;
     source_.pub.term_source = SourceTerm;
-    source_.pub.next_input_byte = bytes.data();
-    source_.pub.bytes_in_buffer = bytes.size();
     cinfo_.src = &source_.pub;
   }
   ~TDecompressor() {
@@ -441,6 +471,38 @@ bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& o
     if (end == 0) throw;
     return DecodeOnce(bytes.first(end), options, bitmap, progress, report, ranOut);
   }
+}
+
+bool DecodeJpegFile(const std::filesystem::path& file, const TJpegDecodeOptions& options, TBitmap& bitmap,
+                    const TJpegProgress& progress, TJpegDecodeReport* report) {
+  {
+    TFileReader reader(file);
+    std::vector<uint8_t> buffer(kFileBufferBytes);
+    TDecompressor d(reader, buffer);
+    try {
+      return DecodeWith(d, options, bitmap, progress, report);
+    } catch (const EJpegError&) {
+      if (!d.Source().ranOut) throw;
+    }
+  }
+  // Cut short between scans: the whole file lets the decoder drop the last segment.
+  return DecodeJpegBytes(ReadWholeFile(file), options, bitmap, progress, report);
+}
+
+TJpegHeader ReadJpegHeaderFile(const std::filesystem::path& file) {
+  // The markers before the first scan almost always fit in the start of the file.
+  constexpr size_t kHeaderBytes = 256 * 1024;
+  const std::vector<uint8_t> start = ReadFileStart(file, kHeaderBytes);
+  try {
+    return ReadJpegHeaderBytes(start);
+  } catch (const EJpegError&) {
+    if (start.size() < kHeaderBytes) throw;
+  }
+  TFileReader reader(file);
+  std::vector<uint8_t> buffer(kFileBufferBytes);
+  TDecompressor d(reader, buffer);
+  d.ReadHeader();
+  return HeaderOf(d.Info());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <vector>
@@ -68,6 +69,14 @@ struct TJpegDecodeReport {
 // damaged in report. False when the progress callback aborted (the rows decoded so far stay).
 bool DecodeJpegBytes(std::span<const uint8_t> bytes, const TJpegDecodeOptions& options, TBitmap& bitmap,
                      const TJpegProgress& progress = {}, TJpegDecodeReport* report = nullptr);
+
+// The same from a file read a buffer at a time as the decoder goes, never whole in
+// memory; the same pictures, reports and errors. A file that cannot be read throws
+// std::runtime_error naming it.
+bool DecodeJpegFile(const std::filesystem::path& file, const TJpegDecodeOptions& options, TBitmap& bitmap,
+                    const TJpegProgress& progress = {}, TJpegDecodeReport* report = nullptr);
+// The header from the start of a file (read further only when its markers are longer).
+TJpegHeader ReadJpegHeaderFile(const std::filesystem::path& file);
 
 // Encodes the bitmap's rows (converted to 24 bits first when needed), top row first.
 std::vector<uint8_t> EncodeJpegBitmap(const TBitmap& source, const TJpegEncodeOptions& options);

@@ -1,5 +1,7 @@
 #include "imaging/jpeg/jpeg_image.h"
 
+#include <algorithm>
+
 #include "imaging/jpeg/jpeg_comment.h"
 #include "imaging/jpeg/jpeg_settings.h"
 #include "platform/atomic_file.h"
@@ -19,13 +21,19 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> bytes(static_cast<size_t>(count));
   stream.ReadExact(bytes.data(), bytes.size());
   data_ = std::move(bytes);
+  file_.clear();
 }
 
-void TJPEGImage::LoadFromFile(const std::filesystem::path& file) { data_ = ReadWholeFile(file, kMaxJpegFileBytes); }
+void TJPEGImage::LoadFromFile(const std::filesystem::path& file) {
+  data_ = ReadWholeFile(file, kMaxJpegFileBytes);
+  file_.clear();
+}
 
 void TJPEGImage::SaveToStream(TStream& stream) const { stream.WriteExact(data_.data(), data_.size()); }
 
-TJpegHeader TJPEGImage::ReadJpegHeader() const { return ReadJpegHeaderBytes(data_); }
+TJpegHeader TJPEGImage::ReadJpegHeader() const {
+  return file_.empty() ? ReadJpegHeaderBytes(data_) : ReadJpegHeaderFile(file_);
+}
 
 TJpegDecodeOptions TJPEGImage::DecodeOptions(int dither) const {
   TJpegDecodeOptions o;
@@ -40,12 +48,21 @@ TJpegDecodeOptions TJPEGImage::DecodeOptions(int dither) const {
 }
 
 void TJPEGImage::ScaledSize(int32_t& width, int32_t& height) const {
-  JpegOutputSize(data_, DecodeOptions(jdNone), width, height);
+  if (file_.empty()) {
+    JpegOutputSize(data_, DecodeOptions(jdNone), width, height);
+    return;
+  }
+  // libjpeg's reduced sizes: each dimension divided by the scale, rounded up.
+  const TJpegHeader h = ReadJpegHeaderFile(file_);
+  const int32_t denominator = 1 << std::clamp(Scale, 0, 3);
+  width = (h.Width + denominator - 1) / denominator;
+  height = (h.Height + denominator - 1) / denominator;
 }
 
 bool TJPEGImage::DecodeToBitmap(TBitmap& bitmap, const TJpegProgress& progress, int dither,
                                 TJpegDecodeReport* report) const {
-  return DecodeJpegBytes(data_, DecodeOptions(dither), bitmap, progress, report);
+  return file_.empty() ? DecodeJpegBytes(data_, DecodeOptions(dither), bitmap, progress, report)
+                       : DecodeJpegFile(file_, DecodeOptions(dither), bitmap, progress, report);
 }
 
 void TJPEGImage::EncodeBitmap(bool subsample, bool optimize, int smoothing, int setting, bool floatDct) {
@@ -58,6 +75,7 @@ void TJPEGImage::EncodeBitmap(bool subsample, bool optimize, int smoothing, int 
   o.Grayscale = Grayscale;
   o.Progressive = ProgressiveEncoding;
   data_ = EncodeJpegBitmap(source_, o);
+  file_.clear();
 }
 
 void SaveJpegFile(const TBitmap& picture, const std::filesystem::path& file, bool grey, int32_t setting,

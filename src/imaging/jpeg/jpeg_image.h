@@ -31,7 +31,16 @@ class TJPEGImage {
   // Take the compressed bytes from the stream's position to its end.
   void LoadFromStream(TStream& stream);
   void LoadFromFile(const std::filesystem::path& file);
-  void LoadFromBytes(std::vector<uint8_t> bytes) { data_ = std::move(bytes); }
+  void LoadFromBytes(std::vector<uint8_t> bytes) {
+    data_ = std::move(bytes);
+    file_.clear();
+  }
+  // Decodes from the file itself, read as the decoder goes, instead of a copy of its
+  // bytes; Data() stays empty.
+  void OpenFile(const std::filesystem::path& file) {
+    data_.clear();
+    file_ = file;
+  }
   void SaveToStream(TStream& stream) const;
 
   const std::vector<uint8_t>& Data() const { return data_; }
@@ -58,6 +67,7 @@ class TJPEGImage {
   TJpegDecodeOptions DecodeOptions(int dither) const;
 
   std::vector<uint8_t> data_;
+  std::filesystem::path file_;  // set by OpenFile
   TBitmap source_;
 };
 

@@ -7,38 +7,29 @@
 #include "imaging/jpeg/half_jpeg.h"
 #include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/jpeg/jpeg_image.h"
-#include "platform/atomic_file.h"
 
 namespace kelvra {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The JPEG's own bytes, or its embedded thumbnail when asked for and present.
+// The JPEG file itself, or its embedded thumbnail when asked for and present.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& path, bool embedded, bool& embeddedFound) {
-  jpeg.LoadFromFile(fs::path(path));
   embeddedFound = false;
-  if (embedded) {
-    if (auto thumb = FindEmbeddedJpeg(jpeg.Data())) {
-      std::vector<uint8_t> bytes(thumb->begin(), thumb->end());
-      jpeg.LoadFromBytes(std::move(bytes));
-      embeddedFound = true;
-    }
+  if (!embedded) {
+    jpeg.OpenFile(fs::path(path));
+    return;
+  }
+  jpeg.LoadFromFile(fs::path(path));
+  if (auto thumb = FindEmbeddedJpeg(jpeg.Data())) {
+    std::vector<uint8_t> bytes(thumb->begin(), thumb->end());
+    jpeg.LoadFromBytes(std::move(bytes));
+    embeddedFound = true;
   }
 }
 
-// The header from the start of the file: the markers before the first scan (tables,
-// camera data) almost always fit; the whole file is read only when they do not.
 ImgHeader JpegHeader(const std::string& path, const ImgReadOptions&) {
-  constexpr size_t kHeaderBytes = 256 * 1024;
-  std::vector<uint8_t> start = ReadFileStart(fs::path(path), kHeaderBytes);
-  TJpegHeader h;
-  try {
-    h = ReadJpegHeaderBytes(start);
-  } catch (const EJpegError&) {
-    if (start.size() < kHeaderBytes) throw;
-    h = ReadJpegHeaderBytes(ReadWholeFile(fs::path(path)));
-  }
+  const TJpegHeader h = ReadJpegHeaderFile(fs::path(path));
   return {h.Width, h.Height, h.Depth == 8 ? 8 : 24};
 }
 
@@ -68,7 +59,10 @@ ImgLoaded JpegLoad(const std::string& path, const ImgReadOptions& o) {
   if (!done) {
     // Once more at full size with a fresh decoder; its error is the load's error.
     TJPEGImage fresh;
-    fresh.LoadFromBytes(std::vector<uint8_t>(jpeg.Data()));
+    if (jpeg.Data().empty())
+      fresh.OpenFile(fs::path(path));
+    else
+      fresh.LoadFromBytes(std::vector<uint8_t>(jpeg.Data()));
     fresh.PixelFormat8 = jpeg.PixelFormat8;
     fresh.Grayscale = jpeg.Grayscale;
     loaded.ReductionFactor = 1;

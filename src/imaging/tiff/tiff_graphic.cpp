@@ -188,6 +188,12 @@ TMemoryStream& InMemory(TStream& stream, TMemoryStream& scratch) {
   return scratch;
 }
 
+// For reading directories only: a stream at its start is read where it is (a file is not
+// copied into memory for its tags); any other gets its TIFF copied as InMemory does.
+TStream& ForTags(TStream& stream, TMemoryStream& scratch) {
+  return stream.Position() == 0 ? stream : InMemory(stream, scratch);
+}
+
 // The tags of the current directory that decide how a page is read.
 struct PageTags {
   uint32_t width = 0, length = 0;
@@ -837,7 +843,7 @@ void TTiffGraphic::ReadImage(TStream& stream, int index) {
 
 int TTiffGraphic::GetImageCount(TStream& stream) {
   TMemoryStream scratch;
-  TiffFile file(InMemory(stream, scratch), "r");
+  TiffFile file(ForTags(stream, scratch), "r");
   if (!file) RaiseStep("TIFFOpen");
   if (!TIFFSetDirectory(file.get(), 0)) return 0;
   int count = 1;
@@ -848,7 +854,7 @@ int TTiffGraphic::GetImageCount(TStream& stream) {
 void TTiffGraphic::ReadHeader(TStream& stream, int page) {
   header_ = TTiffHeader{};
   TMemoryStream scratch;
-  TiffFile tiff(InMemory(stream, scratch), "r");
+  TiffFile tiff(ForTags(stream, scratch), "r");
   PageTags t;
   if (!tiff || page < 1 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(page - 1)) || !ReadSize(tiff.get(), t))
     return;

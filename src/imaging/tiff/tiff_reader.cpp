@@ -2,7 +2,7 @@
 
 #include "imaging/imglib/imglib.h"
 #include "imaging/tiff/tiff_graphic.h"
-#include "platform/atomic_file.h"
+#include "imaging/stream.h"
 
 namespace kelvra {
 
@@ -21,8 +21,8 @@ bool IsDeflateTag(int tag) { return tag == 32946 || tag == 8; }
 // The first page's header. Files the own reader cannot take (a failed read, no size, 1
 // bit black and white) and files of several pages are Paged: a handle decodes them, page by page.
 ImgHeader TiffHeader(const std::string& path, const ImgReadOptions&) {
-  // One read of the file serves the header and the page count.
-  TMemoryStream file(ReadWholeFile(std::filesystem::path(path)));
+  // libtiff reads the directories from the file; the pictures' data is not read.
+  TFileStream file(std::filesystem::path(path), TFileMode::fmOpenRead);
   TTiffGraphic tiff;
   bool failed = false;
   try {

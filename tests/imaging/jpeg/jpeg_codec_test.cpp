@@ -516,6 +516,105 @@ TEST(JpegDecode, CutFilesKeepTheirRowsAndFillTheRestGrey) {
   }
 }
 
+// Decoding from the file, read a buffer at a time, gives exactly what decoding its bytes
+// gives: pictures, damage reports and errors, across buffer ends and skipped segments.
+TEST(JpegDecode, FromTheFileGivesWhatTheBytesGive) {
+  const auto dir = test::MakeTestDir("jpeg-file-decode");
+  // Noise does not compress: several of the reader's buffers of scan data.
+  TBitmap noisy;
+  test::MakeGradient(noisy, 320, 240);
+  uint32_t seed = 12345;
+  for (int32_t y = 0; y < noisy.Height(); ++y)
+    for (int32_t i = 0; i < noisy.Width() * 3; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      noisy.ScanLine(y)[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  TJpegEncodeOptions fine, progressive, grey;
+  fine.Setting = 4;
+  progressive.Progressive = true;
+  progressive.Setting = 4;
+  grey.Grayscale = true;
+  const std::vector<uint8_t> big = EncodeJpegBitmap(noisy, fine);
+  ASSERT_GT(big.size(), 150000u);
+  std::vector<uint8_t> padded = big;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> comment = {0xFF, 0xFE, 60002 >> 8, 60002 & 0xFF};
+    comment.resize(60004, 'c');
+    padded.insert(padded.begin() + 2, comment.begin(), comment.end());
+  }
+  const std::vector<uint8_t> bigProgressive = EncodeJpegBitmap(noisy, progressive);
+  std::vector<uint8_t> cutInTable;  // progressive, cut inside a table between scans
+  for (size_t at = bigProgressive.size() - 2; at > ScanStart(bigProgressive); --at)
+    if (bigProgressive[at] == 0xFF && bigProgressive[at + 1] == 0xC4) {
+      cutInTable.assign(bigProgressive.begin(), bigProgressive.begin() + static_cast<long>(at + 6));
+      break;
+    }
+  ASSERT_FALSE(cutInTable.empty());
+  std::vector<uint8_t> flipped = big;
+  for (size_t at = ScanStart(big) + 1000; at < big.size() - 2; at += 997) flipped[at] ^= 0x5A;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int scale;
+  } cases[] = {
+      {"baseline", big, 0},
+      {"baseline at 1/4", big, 2},
+      {"long segments before the frame", padded, 0},
+      {"progressive", bigProgressive, 0},
+      {"grey", EncodedGradient(200, 150, grey), 0},
+      {"cmyk", FlatInks(64, 64, {0, 255, 255, 0}, JCS_CMYK, false), 0},
+      {"cut in the scan", std::vector<uint8_t>(big.begin(), big.begin() + static_cast<long>(big.size() / 2)), 0},
+      {"progressive cut in a table", cutInTable, 0},
+      {"damaged scan data", flipped, 0},
+      {"cut in the header", std::vector<uint8_t>(big.begin(), big.begin() + 100), 0},
+      {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / "picture.jpg";
+    WriteFileAtomically(file, c.bytes);
+    TJpegDecodeOptions o;
+    o.Scale = c.scale;
+    TBitmap fromBytes, fromFile;
+    TJpegDecodeReport bytesReport, fileReport;
+    std::string bytesError = "none", fileError = "none";
+    try {
+      o.Grayscale = ReadJpegHeaderBytes(c.bytes).Depth == 8;
+      DecodeJpegBytes(c.bytes, o, fromBytes, {}, &bytesReport);
+    } catch (const EJpegError& e) {
+      bytesError = e.what();
+    }
+    try {
+      DecodeJpegFile(file, o, fromFile, {}, &fileReport);
+    } catch (const EJpegError& e) {
+      fileError = e.what();
+    }
+    EXPECT_EQ(fileError, bytesError);
+    if (bytesError != "none") continue;
+    EXPECT_EQ(fileReport.Damaged, bytesReport.Damaged);
+    EXPECT_EQ(fileReport.GoodRows, bytesReport.GoodRows);
+    ASSERT_EQ(fromFile.Width(), fromBytes.Width());
+    ASSERT_EQ(fromFile.Height(), fromBytes.Height());
+    ASSERT_EQ(fromFile.PixelFormat(), fromBytes.PixelFormat());
+    EXPECT_EQ(MaxDifference(fromFile, fromBytes), 0);
+    EXPECT_EQ(fromFile.Palette(), fromBytes.Palette());
+    // TJPEGImage over the file says the same sizes as over the bytes.
+    TJPEGImage overFile, overBytes;
+    overFile.OpenFile(file);
+    overBytes.LoadFromBytes(c.bytes);
+    for (int scale = 0; scale <= kJpegMaxScale; ++scale) {
+      overFile.Scale = overBytes.Scale = scale;
+      int32_t fw = 0, fh = 0, bw = 0, bh = 0;
+      overFile.ScaledSize(fw, fh);
+      overBytes.ScaledSize(bw, bh);
+      EXPECT_EQ(fw, bw) << scale;
+      EXPECT_EQ(fh, bh) << scale;
+    }
+  }
+  TBitmap none;
+  EXPECT_THROW(DecodeJpegFile(dir / "missing.jpg", {}, none), std::runtime_error);
+}
+
 // Cameras and phones put more after the picture's end marker: a second image (a gain
 // map or a preview listed in an MPF segment) or data of their own. The first picture
 // is the file's, whole and not damaged.

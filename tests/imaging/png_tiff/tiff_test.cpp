@@ -3,6 +3,7 @@
 #include <ctime>
 #include <cctype>
 
+#include "imaging/stream.h"
 #include "imaging/tiff/tiff_graphic.h"
 #include "platform/atomic_file.h"
 #include "png_tiff_fixtures.h"
@@ -418,6 +419,40 @@ TEST(TiffHeader, LoadTiffFileWithPageMinusOneReadsOnlyTheHeader) {
   tiff.LoadTiffFile(dir / "pages.tif", 2);
   EXPECT_EQ(Pixels(tiff, true), (std::vector<uint32_t>{4, 5}));
   EXPECT_EQ(tiff.Header().Width, 2u);
+}
+
+// A stream over bytes that counts what is read from it.
+class TCountingStream : public TStream {
+ public:
+  explicit TCountingStream(Bytes bytes) : inner_(std::move(bytes)) {}
+  size_t Read(void* buffer, size_t count) override {
+    const size_t n = inner_.Read(buffer, count);
+    read_ += n;
+    return n;
+  }
+  size_t Write(const void*, size_t) override { return 0; }
+  uint64_t Seek(int64_t offset, TSeekOrigin origin) override { return inner_.Seek(offset, origin); }
+  uint64_t Size() override { return inner_.Size(); }
+  size_t BytesRead() const { return read_; }
+
+ private:
+  TMemoryStream inner_;
+  size_t read_ = 0;
+};
+
+// The header and the page count come from the directories: the pages' data, most of a
+// large file, is never read.
+TEST(TiffHeader, HeaderAndPageCountReadTheDirectoriesOnly) {
+  const Bytes file = MakeTiff({Page(600, 400, 8, 1, kMinIsBlack, Bytes(240000, 7)),
+                               Page(600, 400, 8, 1, kMinIsBlack, Bytes(240000, 9))});
+  TCountingStream forHeader(file), forCount(file);
+  TTiffGraphic tiff;
+  tiff.ReadHeader(forHeader, 2);
+  EXPECT_EQ(tiff.Header().Width, 600u);
+  EXPECT_EQ(tiff.Header().Height, 400u);
+  EXPECT_LT(forHeader.BytesRead(), 8192u);
+  EXPECT_EQ(tiff.GetImageCount(forCount), 2);
+  EXPECT_LT(forCount.BytesRead(), 8192u);
 }
 
 TEST(TiffHeader, CompressionNamesOfEveryTag) {
