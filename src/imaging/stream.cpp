@@ -119,12 +119,28 @@ TFileStream::~TFileStream() {
 
 size_t TFileStream::Read(void* buffer, size_t count) {
   if (mode_ != TFileMode::fmOpenRead) return 0;
-  size_t done = 0;
+  constexpr size_t kBufferBytes = 64 * 1024;
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = std::min(count, readEnd_ - readAt_);
+  if (done > 0) std::memcpy(out, readBuffer_.data() + readAt_, done);
+  readAt_ += done;
   while (done < count) {
-    const ssize_t n = ::read(fd_, static_cast<uint8_t*>(buffer) + done, count - done);
+    // Large reads go straight into the caller's memory; small ones refill the buffer.
+    const bool direct = count - done >= kBufferBytes;
+    if (!direct && readBuffer_.empty()) readBuffer_.resize(kBufferBytes);
+    uint8_t* into = direct ? out + done : readBuffer_.data();
+    const size_t want = direct ? count - done : kBufferBytes;
+    const ssize_t n = ::read(fd_, into, want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    done += static_cast<size_t>(n);
+    if (direct) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    readAt_ = std::min(count - done, static_cast<size_t>(n));
+    readEnd_ = static_cast<size_t>(n);
+    std::memcpy(out + done, readBuffer_.data(), readAt_);
+    done += readAt_;
   }
   return done;
 }
@@ -135,8 +151,11 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 
 uint64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (mode_ == TFileMode::fmCreate) return pending_.Seek(offset, origin);
-  const uint64_t current = static_cast<uint64_t>(::lseek(fd_, 0, SEEK_CUR));
+  // The file's position is past what the buffer still holds.
+  const uint64_t current = static_cast<uint64_t>(::lseek(fd_, 0, SEEK_CUR)) - (readEnd_ - readAt_);
   const uint64_t target = SeekTarget(OriginBase(origin, current, Size()), offset);
+  if (target == current) return current;
+  readAt_ = readEnd_ = 0;
   if (::lseek(fd_, static_cast<off_t>(target), SEEK_SET) < 0)
     throw EStreamError("Cannot seek in \"" + file_.string() + "\". " + std::strerror(errno));
   return target;

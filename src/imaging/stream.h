@@ -91,6 +91,9 @@ class TFileStream : public TStream {
   TFileMode mode_;
   int fd_ = -1;
   TMemoryStream pending_;
+  // Reading: small reads (a chunk header, a row) are served from one read of the file.
+  std::vector<uint8_t> readBuffer_;
+  size_t readAt_ = 0, readEnd_ = 0;
 };
 
 }  // namespace kelvra

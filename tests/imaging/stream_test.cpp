@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -80,6 +81,45 @@ TEST(FileStream, ReadsAFileInPlace) {
   EXPECT_EQ(f.Write("x", 1), 0u);
   EXPECT_THROW(f.Seek(-20, TSeekOrigin::soEnd), EStreamError);
   EXPECT_THROW(TFileStream(dir / "missing", TFileMode::fmOpenRead), EStreamError);
+}
+
+// Reads of every size and seeks from every origin give the file's bytes at the right
+// positions, whether they are served from the stream's buffer or straight from the file.
+TEST(FileStream, BufferedReadsAndSeeksKeepTheirPlace) {
+  const auto dir = test::MakeTestDir("file-stream-buffer");
+  std::vector<uint8_t> bytes(300000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  {
+    std::ofstream out(dir / "b.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  TFileStream f(dir / "b.bin", TFileMode::fmOpenRead);
+  struct Step {
+    int64_t seek;        // applied before the read
+    TSeekOrigin origin;
+    size_t read;
+    uint64_t at;         // where the read starts
+  } steps[] = {
+      {0, TSeekOrigin::soCurrent, 8, 0},        {0, TSeekOrigin::soCurrent, 13, 8},
+      {0, TSeekOrigin::soCurrent, 70000, 21},   {0, TSeekOrigin::soCurrent, 3, 70021},
+      {-10, TSeekOrigin::soCurrent, 20, 70014}, {1000, TSeekOrigin::soBeginning, 1, 1000},
+      {-5, TSeekOrigin::soEnd, 5, 299995},      {200000, TSeekOrigin::soBeginning, 65536, 200000},
+      {0, TSeekOrigin::soCurrent, 30000, 265536},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    f.Seek(step.seek, step.origin);
+    EXPECT_EQ(f.Position(), step.at);
+    std::vector<uint8_t> got(step.read);
+    ASSERT_EQ(f.Read(got.data(), got.size()), step.read);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + static_cast<long>(step.at)));
+    EXPECT_EQ(f.Position(), step.at + step.read);
+  }
+  // At the end a read comes back short.
+  f.Seek(-3, TSeekOrigin::soEnd);
+  uint8_t tail[10] = {};
+  EXPECT_EQ(f.Read(tail, sizeof tail), 3u);
+  EXPECT_EQ(tail[2], bytes.back());
 }
 
 TEST(FileStream, CreateWritesOnlyOnCommit) {

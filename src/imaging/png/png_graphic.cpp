@@ -268,20 +268,9 @@ bool WriteAll(PngJob& job, const TDibGraphic& picture, const WriteSettings& s) {
 void TPngGraphic::ReadImage(TStream& stream, int) { Decode(stream, false); }
 
 void TPngGraphic::LoadPngFile(const std::filesystem::path& file, bool headerOnly) {
-  if (headerOnly) {
-    // The header lies before the picture data: libpng reads the file only up to there.
-    TFileStream in(file, TFileMode::fmOpenRead);
-    Decode(in, true);
-    return;
-  }
-  const TStreamEmptier emptier(stream_);
-  {
-    TFileStream in(file, TFileMode::fmOpenRead);
-    std::vector<uint8_t> bytes(static_cast<size_t>(in.Size()));
-    in.ReadExact(bytes.data(), bytes.size());
-    stream_ = TMemoryStream(std::move(bytes));
-  }
-  Decode(stream_, headerOnly);
+  // libpng reads the file as it goes (for a header, only up to the picture data).
+  TFileStream in(file, TFileMode::fmOpenRead);
+  Decode(in, headerOnly);
 }
 
 void TPngGraphic::Decode(TStream& stream, bool headerOnly) {
