@@ -45,15 +45,19 @@ TSaveDialog::TSaveDialog(const TSaveDialogRequest& request, std::function<std::s
   chkProgressive = new QCheckBox("&Progressive", extras);
   chkProgressive->setObjectName("chkProgressive");
   chkProgressive->setChecked(request.Progressive);
-  auto* caption = new QLabel("JPEG &compression:", extras);
-  TrackCompression = new QSlider(Qt::Horizontal, extras);
+  // The caption and the value follow the slider's state.
+  compression_ = new QWidget(extras);
+  auto* compressionRow = new QHBoxLayout(compression_);
+  compressionRow->setContentsMargins(0, 0, 0, 0);
+  auto* caption = new QLabel("JPEG &compression:", compression_);
+  TrackCompression = new QSlider(Qt::Horizontal, compression_);
   TrackCompression->setObjectName("TrackCompression");
   TrackCompression->setRange(1, 255);
   TrackCompression->setPageStep(8);
   TrackCompression->setValue(request.Compression);
   TrackCompression->setMinimumWidth(160);
   caption->setBuddy(TrackCompression);
-  lblCompression = new QLabel(extras);
+  lblCompression = new QLabel(compression_);
   lblCompression->setObjectName("lblCompression");
   lblCompression->setMinimumWidth(lblCompression->fontMetrics().horizontalAdvance("0000"));
   const auto showValue = [this](int v) { lblCompression->setText(QString::number(v)); };
@@ -68,9 +72,10 @@ TSaveDialog::TSaveDialog(const TSaveDialogRequest& request, std::function<std::s
   connect(btnRecent, &QPushButton::clicked, this, [this] { done(kRecentResult); });
   row->addWidget(chkProgressive);
   row->addSpacing(12);
-  row->addWidget(caption);
-  row->addWidget(TrackCompression, 1);
-  row->addWidget(lblCompression);
+  compressionRow->addWidget(caption);
+  compressionRow->addWidget(TrackCompression, 1);
+  compressionRow->addWidget(lblCompression);
+  row->addWidget(compression_, 1);
   row->addSpacing(12);
   row->addWidget(btnWizard);
   row->addWidget(btnRecent);
@@ -87,7 +92,7 @@ TSaveDialog::TSaveDialog(const TSaveDialogRequest& request, std::function<std::s
     const TSaveFormat* f = formats_[static_cast<size_t>(start)];
     setDefaultSuffix(f->Extension);
     chkProgressive->setEnabled(f->ProgressiveBox);
-    TrackCompression->setEnabled(f->CompressionSlider);
+    compression_->setEnabled(f->CompressionSlider);
   }
   // Only the user's later choices count as changes (the remembered one says no note).
   if (types)
@@ -111,7 +116,7 @@ void TSaveDialog::SaveDialogTypeChange(int index) {
   const std::string extension = typeChange_ ? typeChange_(index) : chosen->Extension;
   setDefaultSuffix(QString::fromStdString(extension));
   chkProgressive->setEnabled(chosen->ProgressiveBox);
-  TrackCompression->setEnabled(chosen->CompressionSlider);
+  compression_->setEnabled(chosen->CompressionSlider);
   btnWizard->setEnabled(true);
 }
 

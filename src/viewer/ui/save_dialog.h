@@ -39,6 +39,7 @@ class TSaveDialog : public QFileDialog {
   QPushButton* btnRecent;
 
  private:
+  QWidget* compression_;  // the slider with its caption and value
   std::vector<const TSaveFormat*> formats_;
   std::function<std::string(int)> typeChange_;
 };
