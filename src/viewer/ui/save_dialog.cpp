@@ -68,6 +68,10 @@ TSaveDialog::TSaveDialog(const TSaveDialogRequest& request, std::function<std::s
   btnWizard->setEnabled(request.WizardEnabled);
   btnRecent = new QPushButton("&Recent", extras);
   btnRecent->setObjectName("btnRecent");
+  btnHelp = new QPushButton("&Help", extras);
+  btnHelp->setObjectName("btnHelp");
+  connect(btnHelp, &QPushButton::clicked, this,
+          [this, context = request.HelpContext] { emit HelpRequested(context); });
   connect(btnWizard, &QPushButton::clicked, this, [this] { done(kWizardResult); });
   connect(btnRecent, &QPushButton::clicked, this, [this] { done(kRecentResult); });
   row->addWidget(chkProgressive);
@@ -79,6 +83,7 @@ TSaveDialog::TSaveDialog(const TSaveDialogRequest& request, std::function<std::s
   row->addSpacing(12);
   row->addWidget(btnWizard);
   row->addWidget(btnRecent);
+  row->addWidget(btnHelp);
   if (auto* grid = qobject_cast<QGridLayout*>(layout()))
     grid->addWidget(extras, grid->rowCount(), 0, 1, grid->columnCount());
 

@@ -37,6 +37,10 @@ class TSaveDialog : public QFileDialog {
   QLabel* lblCompression;
   QPushButton* btnWizard;
   QPushButton* btnRecent;
+  QPushButton* btnHelp;
+
+ signals:
+  void HelpRequested(int helpContext);
 
  private:
   QWidget* compression_;  // the slider with its caption and value

@@ -21,6 +21,7 @@ class TWindowSaveHost : public ISaveHost {
 
   TSaveDialogAnswer RunSaveDialog(const TSaveDialogRequest& request) override {
     TSaveDialog dialog(request, [this](int index) { return SaveDialogTypeChange(form_.SaveState, index); }, &form_);
+    QObject::connect(&dialog, &TSaveDialog::HelpRequested, &form_, [this](int context) { form_.ShowHelp(context); });
     return dialog.Run();
   }
   void OpenCompressionDialog() override { form_.mnuCompressClick(); }

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "imaging/codecs/bmp_graphic.h"
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/jpeg/jpeg_codec.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 #include "support/qt_app.h"
@@ -104,6 +106,10 @@ TEST_F(SaveDialogTest, OneBitPicturesSeeTwelveFiltersAndTheButtonsEndTheDialog) 
                      {&TSaveDialog::btnRecent, TSaveDialogAction::Recent}};
   for (const auto& c : cases) {
     TSaveDialog dialog(Request(1, 11), {});
+    std::vector<int> help;
+    QObject::connect(&dialog, &TSaveDialog::HelpRequested, [&help](int context) { help.push_back(context); });
+    dialog.btnHelp->click();
+    EXPECT_EQ(help, std::vector<int>{115});
     EXPECT_EQ(dialog.nameFilters().size(), 12);
     EXPECT_EQ(dialog.FilterIndex(), 11);
     QTimer::singleShot(0, &dialog, [&dialog, &c] { (dialog.*c.button)->click(); });
@@ -146,6 +152,33 @@ TEST_F(SaveDialogTest, SaveAsFromTheMenuWritesTheFileAndTheWindowFollowsIt) {
   EXPECT_EQ(form.windowTitle().toStdString(), "copy.jpg - Kelvra 8.9");
   EXPECT_EQ(form.History()->lineEdit()->text().toStdString(), written.string());
   EXPECT_EQ(form.SaveState.FilterIndex, 5);
+}
+
+// A JPEG shown reduced and not edited is written at its own size, not at the one on screen.
+TEST_F(SaveDialogTest, AReducedViewSavesTheWholePicture) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(1600, 1200);
+  SaveJpegFile(b, dir / "big.jpg", false, 40, false);
+  TVControls8900 settings;
+  settings.FitToWindow = true;
+  settings.ScaleJPEG = true;
+  TWebForm form(settings);
+  form.resize(500, 400);
+  form.SaveState.SaveFolder = dir.string();
+  ASSERT_TRUE(form.BtnOpenEx((dir / "big.jpg").string()));
+  ASSERT_TRUE(form.Document().ReducedDecode());
+  QTimer::singleShot(0, [this] {
+    auto* dialog = qobject_cast<TSaveDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString((dir / "whole.bmp").string()));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  form.mnuSaveClick();
+  TBmpGraphic back;
+  back.LoadFromFile(dir / "whole.bmp");
+  EXPECT_EQ(back.Width(), 1600);
+  EXPECT_EQ(back.Height(), 1200);
 }
 
 }  // namespace
