@@ -64,10 +64,10 @@ TAtomicFile::TAtomicFile(fs::path target) : target_(std::move(target)) {
   if (fd_ >= 0) return;
   // Older kernels and some file systems (network, FUSE) refuse unnamed files.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-    throw EFileWriteError(ErrnoText("Cannot create a file in", dir_));
+    throw EFileWriteError(ErrnoText("Cannot create a file beside", target_));
   std::string tmpl = (dir_ / (HiddenPrefix(target_) + "XXXXXX")).string();
   fd_ = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd_ < 0) throw EFileWriteError(ErrnoText("Cannot create a file in", dir_));
+  if (fd_ < 0) throw EFileWriteError(ErrnoText("Cannot create a file beside", target_));
   named_ = std::move(tmpl);
 }
 

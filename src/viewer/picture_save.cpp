@@ -186,8 +186,7 @@ std::string InitialSaveFolder(const std::string& saveFolder, const std::string& 
   return programFolder;
 }
 
-bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host,
-                   std::function<uint64_t(const fs::path&)> freeSpace) {
+bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host, const TSaveAsCall& call) {
   if (document.Bitmap().Empty()) return false;
   if (state.Compression == -1) state.Compression = InitializeJpegWizard().CompressionSetting;
   const std::optional<std::string> comment = DocumentJpegComment(document);
@@ -196,7 +195,8 @@ bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& hos
   TSaveDialogRequest dialog;
   dialog.Formats = SaveFormatsFor(depth);
   dialog.FilterIndex = SaveFilterIndex(state.FilterIndex, depth);
-  dialog.FileName = document.Source().IsFile() ? fs::path(document.CurrentFile()).stem().string() : "Untitled";
+  dialog.FileName =
+      (document.Source().IsFile() ? fs::path(document.CurrentFile()).stem().string() : "Untitled") + call.NameSuffix;
   dialog.Folder = InitialSaveFolder(state.SaveFolder, host.BookmarkEditText(), ProgramFolder().string());
   for (;;) {
     dialog.Compression = state.Compression;
@@ -238,12 +238,13 @@ bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& hos
     request.JpegSetting = answer.Compression;
     request.Progressive = answer.Progressive;
     request.Comment = comment;
-    request.FreeSpace = std::move(freeSpace);
+    request.FromLab = call.FromLab;
+    request.FreeSpace = call.FreeSpace;
     const TSaveOutcome outcome = SavePictureAs(document, request);
     if (outcome == TSaveOutcome::NoSpace) return false;
-    state.SaveFolder = target.parent_path().string();
+    if (!call.FromLab) state.SaveFolder = target.parent_path().string();
     if (outcome != TSaveOutcome::Saved) return false;
-    host.PictureSaved(target.string());
+    if (!call.FromLab) host.PictureSaved(target.string());
     return true;
   }
 }

@@ -151,9 +151,15 @@ std::string SaveDialogTypeChange(TSaveState& state, int index);
 std::string InitialSaveFolder(const std::string& saveFolder, const std::string& bookmarkEdit,
                               const std::string& programFolder);
 
+// How "&Save as" is called: from the menu, or by a Lab script's SAVE.
+struct TSaveAsCall {
+  bool FromLab = false;    // the picture keeps its name, the save folder stays
+  std::string NameSuffix;  // after the proposed name (the SAVE line's argument)
+  std::function<uint64_t(const std::filesystem::path&)> FreeSpace;  // FreeBytes when unset
+};
+
 // "&Save as" on the document: the dialog, the overwrite question, then SavePictureAs.
 // True when the picture was written.
-bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host,
-                   std::function<uint64_t(const std::filesystem::path&)> freeSpace = {});
+bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host, const TSaveAsCall& call = {});
 
 }  // namespace kelvra

@@ -203,56 +203,59 @@ TEST_F(PictureSave, TooLittleRoomWritesNothingAndChangesNothing) {
 }
 
 // A save that cannot be written leaves the old file byte for byte, no stray file beside
-// it, and the picture with its old name, still modified.
-TEST_F(PictureSave, AFailedWriteKeepsTheOldFileAndThePicturesState) {
-  struct Case {
-    const char* name;
-    bool readOnlyFolder;  // else the write stops half-way at a file size limit
-  } const cases[] = {{"read-only folder", true}, {"half-way", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.readOnlyFolder && geteuid() == 0) {
-      // chmod does not stop root; the half-way case covers the same road.
-      continue;
-    }
-    const fs::path folder = test::MakeTestDir("save-fail");
-    const fs::path target = folder / "keep.bmp";
-    WriteFileAtomically(target, std::string_view("old contents"));
-    Open(Picture(300, 200));
-    ASSERT_TRUE(doc.Flip(true));
-    const std::string before = doc.CurrentFile();
-    dialogs.ClearRecords();
-    TSaveRequest r;
-    r.Target = target;
-    r.Format = 1;
-    std::string why;
-    TSaveOutcome outcome;
-    if (c.readOnlyFolder) {
-      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-      outcome = SavePictureAs(doc, r, &why);
-      fs::permissions(folder, fs::perms::owner_all);
-    } else {
-      // The BMP is 180054 bytes; the file system takes 64 KiB of it.
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit old{};
-      getrlimit(RLIMIT_FSIZE, &old);
-      rlimit small = old;
-      small.rlim_cur = 65536;
-      setrlimit(RLIMIT_FSIZE, &small);
-      outcome = SavePictureAs(doc, r, &why);
-      setrlimit(RLIMIT_FSIZE, &old);
-    }
-    EXPECT_EQ(outcome, TSaveOutcome::Failed);
-    EXPECT_NE(why.find(target.string()), std::string::npos) << why;
-    EXPECT_EQ(ReadWholeFile(target), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
-    EXPECT_EQ(Names(folder), std::set<std::string>{"keep.bmp"});
-    EXPECT_EQ(doc.CurrentFile(), before);
-    EXPECT_TRUE(doc.Modified());
-    const auto shown = dialogs.RecordsOf(TDialogKind::MsgBox);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Write failure.\nSave Format=1\n" + target.string());
-    EXPECT_EQ(shown[0].dlgType, mtError);
-  }
+// it, and the picture with its old name, still modified. write runs the save in its
+// circumstances.
+void ExpectFailedSaveChangesNothing(TPictureDocument& doc, TScriptedDialogs& dialogs, const fs::path& folder,
+                                    const std::function<TSaveOutcome(const TSaveRequest&, std::string&)>& write) {
+  const fs::path target = folder / "keep.bmp";
+  WriteFileAtomically(target, std::string_view("old contents"));
+  ASSERT_TRUE(doc.Flip(true));
+  const std::string before = doc.CurrentFile();
+  dialogs.ClearRecords();
+  TSaveRequest r;
+  r.Target = target;
+  r.Format = 1;
+  std::string why;
+  EXPECT_EQ(write(r, why), TSaveOutcome::Failed);
+  EXPECT_NE(why.find(target.string()), std::string::npos) << why;
+  EXPECT_EQ(ReadWholeFile(target), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+  EXPECT_EQ(Names(folder), std::set<std::string>{"keep.bmp"});
+  EXPECT_EQ(doc.CurrentFile(), before);
+  EXPECT_TRUE(doc.Modified());
+  const auto shown = dialogs.RecordsOf(TDialogKind::MsgBox);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Write failure.\nSave Format=1\n" + target.string());
+  EXPECT_EQ(shown[0].dlgType, mtError);
+  EXPECT_EQ(shown[0].buttons, mbOK);
+}
+
+TEST_F(PictureSave, AWriteThatStopsHalfWayChangesNothing) {
+  Open(Picture(300, 200));
+  const fs::path folder = test::MakeTestDir("save-half");
+  ExpectFailedSaveChangesNothing(doc, dialogs, folder, [&](const TSaveRequest& r, std::string& why) {
+    // The BMP is 180054 bytes; the file size limit stops it at 64 KiB.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 65536;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const TSaveOutcome outcome = SavePictureAs(doc, r, &why);
+    setrlimit(RLIMIT_FSIZE, &old);
+    return outcome;
+  });
+}
+
+TEST_F(PictureSave, AReadOnlyFolderChangesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the half-way failure covers this road";
+  Open(Picture(30, 20));
+  const fs::path folder = test::MakeTestDir("save-read-only");
+  ExpectFailedSaveChangesNothing(doc, dialogs, folder, [&](const TSaveRequest& r, std::string& why) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const TSaveOutcome outcome = SavePictureAs(doc, r, &why);
+    fs::permissions(folder, fs::perms::owner_all);
+    return outcome;
+  });
 }
 
 TEST_F(PictureSave, ASavedPictureIsThatFileUnmodifiedUnlessALabScriptSavedIt) {
@@ -379,6 +382,25 @@ TEST_F(PictureSave, SaveAsPreparesTheDialogForcesTheExtensionAndFollowsTheNewFil
   EXPECT_EQ(state.SaveFolder, dir.string());
   EXPECT_EQ(state.FilterIndex, 5);
   EXPECT_EQ(JpegWizard().CompressionSetting, 77);
+}
+
+TEST_F(PictureSave, ALabScriptsSaveProposesTheSuffixAndKeepsTheNameAndFolder) {
+  Open(Picture(20, 10), "scan.bmp");
+  TSaveState state;
+  state.SaveFolder = dir.string();
+  const fs::path other = test::MakeTestDir("save-lab");
+  TScriptedSaveHost host;
+  host.Answers = {SaveAnswer(other / "scan_b", 3)};
+  TSaveAsCall call;
+  call.FromLab = true;
+  call.NameSuffix = "_b";
+  ASSERT_TRUE(SaveAsCommand(doc, state, host, call));
+  EXPECT_EQ(host.Requests.at(0).FileName, "scan_b");
+  EXPECT_TRUE(fs::exists(other / "scan_b.png"));
+  EXPECT_EQ(doc.CurrentFile(), (dir / "scan.bmp").string());
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(state.SaveFolder, dir.string());
+  EXPECT_TRUE(host.Saved.empty());
 }
 
 TEST_F(PictureSave, AnExistingFileIsReplacedOnlyAfterYes) {
