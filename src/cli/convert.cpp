@@ -1,6 +1,6 @@
 // kelvra-cli convert: opens each picture as the viewer does and writes it through the
-// format registry's writers (JPEG through the batch conversion's encoder and
-// completion routine).
+// viewer's own save (SavePictureAs), with the entry of the Save-as list that --to or
+// --format names.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,29 +9,33 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "viewer/picture_document.h"
-#include "imaging/formats/picture_formats.h"
 #include "imaging/jpeg/jpeg_settings.h"
+#include "viewer/picture_document.h"
 #include "viewer/picture_loader.h"
+#include "viewer/picture_save.h"
 
 namespace kelvra::cli {
 
 namespace {
 
 constexpr const char* kConvertUsage =
-    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--page N] [--out DIR] "
-    "[--overwrite] FILE...\n"
+    "usage: kelvra-cli convert --to jpg|bmp|pcx|tga|png|tif | --format N [--quality N] [--progressive] [--page N] "
+    "[--out DIR] [--overwrite] FILE...\n"
+    "  --format N: the entry of the viewer's Save-as list, 1..12 (10..12 for 1-bit pictures only)\n"
     "  --quality N: JPEG compression setting, 1 (best) .. 255 (smallest), default 48\n"
     "  --progressive: progressive JPEG, interlaced PNG\n"
     "  --page N: the page of a multi-page file (TIFF, DCX) to write, default 1\n";
 
-// "jpg, bmp, pcx, tga, png or tif": each writer by the extension it writes.
+// "jpg, bmp, pcx, tga, png or tif": each extension of the Save-as list once.
 std::string WriterNames() {
+  std::vector<std::string> extensions;
+  for (const TSaveFormat& f : SaveFormats())
+    if (std::find(extensions.begin(), extensions.end(), f.Extension) == extensions.end())
+      extensions.push_back(f.Extension);
   std::string names;
-  const auto& writers = PictureWriters();
-  for (size_t i = 0; i < writers.size(); ++i) {
-    if (i > 0) names += i + 1 == writers.size() ? " or " : ", ";
-    names += writers[i].Extensions.front();
+  for (size_t i = 0; i < extensions.size(); ++i) {
+    if (i > 0) names += i + 1 == extensions.size() ? " or " : ", ";
+    names += extensions[i];
   }
   return names;
 }
@@ -58,7 +62,7 @@ bool ParseInt(const std::string& text, long& value) {
 int RunConvert(const std::vector<std::string>& args) {
   std::string format;
   long quality = kJpegSettingBatchDefault;
-  long page = 1;
+  long page = 1, formatIndex = 0;
   bool progressive = false, overwrite = false;
   std::filesystem::path outDir;
   std::vector<std::string> files;
@@ -71,6 +75,11 @@ int RunConvert(const std::vector<std::string>& args) {
     } else if (a == "--quality") {
       if (!hasValue || !ParseInt(args[i + 1], quality)) return Usage("--quality needs a number");
       if (quality < 1 || quality > 255) return Usage("--quality takes 1..255");
+      ++i;
+    } else if (a == "--format") {
+      if (!hasValue || !ParseInt(args[i + 1], formatIndex) || formatIndex < 1 ||
+          formatIndex > static_cast<long>(SaveFormats().size()))
+        return Usage("--format takes 1.." + std::to_string(SaveFormats().size()));
       ++i;
     } else if (a == "--page") {
       if (!hasValue || !ParseInt(args[i + 1], page) || page < 1) return Usage("--page needs a page number from 1");
@@ -88,17 +97,16 @@ int RunConvert(const std::vector<std::string>& args) {
       files.push_back(a);
     }
   }
-  std::transform(format.begin(), format.end(), format.begin(), [](unsigned char c) { return std::tolower(c); });
-  const TPictureWriter* writer = format.empty() ? nullptr : FindPictureWriter(format);
-  if (writer == nullptr) return Usage("--to takes " + WriterNames());
-  const std::string outExt = "." + writer->Extensions.front();
+  if (formatIndex != 0 && !format.empty()) return Usage("--to and --format choose the same thing: give one");
+  // Every depth is offered the first nine entries, which hold every extension.
+  const TSaveFormat* chosen = formatIndex != 0 ? &SaveFormats()[static_cast<size_t>(formatIndex - 1)]
+                                               : SaveFormatForExtension(format, 24);
+  if (chosen == nullptr) return Usage("--to takes " + WriterNames());
+  const std::string outExt = std::string(".") + chosen->Extension;
   if (files.empty()) return Usage("no files");
   if (!outDir.empty() && !std::filesystem::is_directory(outDir))
     return Usage("no folder " + outDir.string());
 
-  TWriteOptions options;
-  options.JpegSetting = static_cast<int32_t>(quality);
-  options.Progressive = progressive;
   TOpenOptions open = CommandOpenOptions();
   // A damaged file is still written; the warning names it.
   std::string current;
@@ -142,19 +150,24 @@ int RunConvert(const std::vector<std::string>& args) {
       rc = 1;
       continue;
     }
-    try {
-      // The picture is not needed after this: the writer may spend it.
-      SavePicture(*writer, output, document.TakeBitmap(), options);
+    TSaveRequest request;
+    request.Target = output;
+    request.Format = chosen->Index;
+    request.JpegSetting = static_cast<int32_t>(quality);
+    request.Progressive = progressive;
+    // The picture is not needed after this: the writer may spend it.
+    request.SpendPicture = true;
+    std::string why;
+    const TSaveOutcome outcome = SavePictureAs(document, request, &why);
+    if (outcome == TSaveOutcome::Saved) {
       std::printf("%s -> %s\n", file.c_str(), output.c_str());
       if (pages > 1)
         std::fprintf(stderr, "%s: %d pages; wrote page %ld (--page N chooses another)\n", file.c_str(), pages, page);
-    } catch (const EInsufficientSpace&) {
-      rc = 1;
-      break;  // warned already; the batch stops
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
-      rc = 1;
+      continue;
     }
+    rc = 1;
+    if (outcome == TSaveOutcome::NoSpace) break;  // warned already; the batch stops
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
   }
   return rc;
 }

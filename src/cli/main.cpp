@@ -23,8 +23,10 @@ const Command kCommands[] = {
              "                        on stderr and failing on one that cannot be decoded",
      kelvra::cli::RunInfo},
     {"convert",
-     "convert --to jpg|bmp|pcx|tga|png|tif [--quality N] [--progressive] [--page N] [--out DIR] [--overwrite]\n"
-     "        FILE...         write NAME.EXT beside each file (or into DIR); JPEG setting N 1..255, default 48;\n"
+     "convert --to jpg|bmp|pcx|tga|png|tif | --format N [--quality N] [--progressive] [--page N] [--out DIR]\n"
+     "        [--overwrite] FILE...\n"
+     "                        write NAME.EXT beside each file (or into DIR) as the viewer's Save as does;\n"
+     "                        --format N: its entry N (1..12); JPEG setting N 1..255, default 48;\n"
      "                        --progressive also makes interlaced PNG; --page N writes page N (default 1)\n"
      "                        of a multi-page file; a damaged file is written with a warning",
      kelvra::cli::RunConvert},

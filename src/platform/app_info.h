@@ -6,5 +6,7 @@ namespace kelvra {
 inline constexpr const char* kCaption = "Kelvra 8.9";
 // The application title: custom message boxes carry it as their caption.
 inline constexpr const char* kApplicationTitle = "Zo Ridevad Explorer";
+// The maker's web address, named in the JPEG comments the program writes.
+inline constexpr const char* kMakerWebAddress = "https://www.kelvra.org/";
 
 }  // namespace kelvra

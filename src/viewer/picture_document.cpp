@@ -211,6 +211,23 @@ void TPictureDocument::ShowText(const std::string& path) {
   Notify(dcSource | dcUndo | dcPages);
 }
 
+void TPictureDocument::Saved(const std::optional<std::string>& path) {
+  modified_ = false;
+  uint32_t changes = dcSource;
+  if (path) {
+    SetFileSource(*path);
+    showingText_ = false;
+    damaged_ = false;
+    reducedDecode_ = false;
+    reductionFactor_ = 1;
+    fileWidth_ = bitmap_.Width();
+    fileHeight_ = bitmap_.Height();
+    if (pageCount_ > 0) changes |= dcPages;
+    ForgetPages();
+  }
+  Notify(changes);
+}
+
 void TPictureDocument::ForgetPages() {
   pages_.reset();
   pageCount_ = 0;

@@ -130,6 +130,9 @@ class TPictureDocument {
   TBitmap TakeBitmap();
   // Drops the pages of a multi-page file (after an edit the picture is one page).
   void ForgetPages();
+  // After the picture was written: unmodified and, given a path, that file (one page,
+  // at the size it has now).
+  void Saved(const std::optional<std::string>& path);
 
   // ---- The editing frame ----
   // The one road: backup, 24 bits where needed, the operation, ProcessDone, the Lab line.
@@ -150,6 +153,9 @@ class TPictureDocument {
   const std::vector<std::string>& RecordedCommands() const { return recorded_; }
   // The Lab editor's recorder, once it exists.
   std::function<void(const std::string&)> LabRecorder;
+  // The Lab editor's script while its JPEG comment option is on ("" otherwise): saves into
+  // JPEG carry it as their comment.
+  std::function<std::string()> LabCommentScript;
   // True when the picture's memory cannot be provided (a warning is shown).
   bool MemoryRunningLow();
   // Bytes the system can give now; tests replace it.

@@ -111,6 +111,7 @@ bool TApplicationShell::Start() {
   TvoMessageForm::HelpHandler = help;
   webForm_ = std::make_unique<TWebForm>(viewer_);
   webForm_->ApplySettings();
+  webForm_->SaveState.SaveFolder = saveDir_;
   if (haveViewer_ && haveExplorer_) webForm_->RestoreBounds();
   webForm_->CloseQuery = [this] { return FormCloseQuery(); };
   webForm_->HelpHandler = help;
@@ -359,6 +360,7 @@ void TApplicationShell::FormClose() {
     fs::remove(file, ec);
   if (webForm_) {
     webForm_->StoreSettings();
+    saveDir_ = webForm_->SaveState.SaveFolder;
     try {
       webForm_->SaveLatestBookmarks();
     } catch (const std::exception& e) {

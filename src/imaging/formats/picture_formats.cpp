@@ -6,9 +6,8 @@
 #include "imaging/codecs/codec_registry.h"
 #include "imaging/codecs/icon_graphic.h"
 #include "imaging/dcx/dcx_reader.h"
-#include "imaging/jpeg/core_encode.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "imaging/jpeg/jpeg_reader.h"
-#include "imaging/jpeg/jpeg_settings.h"
 #include "imaging/pcd/pcd_reader.h"
 #include "imaging/png/png_reader.h"
 #include "imaging/tiff/tiff_reader.h"
@@ -31,26 +30,17 @@ bool Holds(const std::vector<T>& list, const T& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// The picture by reference (read in place) or taken (spent by the encoder).
-template <typename Picture>
-void EncodeJpegFile(const std::filesystem::path& file, Picture&& picture, const TWriteOptions& options) {
-  TJpegSettings record;
-  record.CompressionSetting = ClampCompressionSetting(options.JpegSetting);
-  record.Progressive = options.Progressive;
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  const TBatchEncodeOutcome outcome =
-      EncodeBatchFile(record, std::forward<Picture>(picture), folder, file.filename().string(), std::nullopt, 2);
-  if (outcome.Result == TBatchEncodeResult::InsufficientSpace) throw EInsufficientSpace(outcome.Message);
-  if (outcome.Result != TBatchEncodeResult::Written) throw std::runtime_error(outcome.Message);
-}
-
 void SaveJpeg(const std::filesystem::path& file, const TBitmap& picture, const TWriteOptions& options) {
-  EncodeJpegFile(file, picture, options);
+  SaveJpegFile(picture, file, options.Grey, options.JpegSetting, options.Progressive, options.Comment);
 }
 
 void SaveJpegTaken(const std::filesystem::path& file, TBitmap&& picture, const TWriteOptions& options) {
-  EncodeJpegFile(file, std::move(picture), options);
+  SaveJpegFile(std::move(picture), file, options.Grey, options.JpegSetting, options.Progressive, options.Comment);
+}
+
+std::optional<int> TiffKind(const TWriteOptions& options) {
+  if (options.TiffCompression < 0) return std::nullopt;
+  return options.TiffCompression;
 }
 
 template <const char* Format>
@@ -117,7 +107,7 @@ ImgHeader ReadPictureHeader(const ImgReader& reader, const std::string& path, co
 
 const std::vector<TPictureWriter>& PictureWriters() {
   static const std::vector<TPictureWriter> writers = {
-      // The batch encoder takes any depth (palettes through their colours).
+      // The encoder takes any depth (palettes through their colours).
       {"JPEG", {"jpg", "jpeg"}, true, true, {1, 4, 8, 24}, SaveJpeg, SaveJpegTaken},
       {"BMP", {"bmp"}, false, false, {1, 4, 8, 24}, SaveCodec<kBmp>},
       {"PCX", {"pcx"}, false, false, {1, 4, 8, 24}, SaveCodec<kPcx>},
@@ -126,7 +116,7 @@ const std::vector<TPictureWriter>& PictureWriters() {
       {"PNG", {"png"}, false, true, {1, 4, 8, 24},
        [](const std::filesystem::path& f, const TBitmap& p, const TWriteOptions& o) { SavePngFile(f, p, o.Progressive); }},
       {"TIFF", {"tif", "tiff"}, false, false, {1, 4, 8, 24},
-       [](const std::filesystem::path& f, const TBitmap& p, const TWriteOptions&) { SaveTiffFile(f, p); }},
+       [](const std::filesystem::path& f, const TBitmap& p, const TWriteOptions& o) { SaveTiffFile(f, p, TiffKind(o)); }},
   };
   return writers;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,12 +39,15 @@ ImgHeader ReadPictureHeader(const ImgReader& reader, const std::string& path, co
 struct TWriteOptions {
   int32_t JpegSetting = 48;  // JPEG compression setting, 1 (best) .. 255 (smallest), clamped
   bool Progressive = false;  // progressive JPEG, interlaced PNG
+  bool Grey = false;         // JPEG: one grey component
+  int TiffCompression = -1;  // TIFF: a TTiffCompression kind; -1 the picture's default
+  std::optional<std::string> Comment;  // JPEG: a comment segment after the first one
 };
 
 struct TPictureWriter {
   const char* Name;                     // "JPEG"
   std::vector<std::string> Extensions;  // lower case, no dot; the first one names written files
-  bool TakesSetting = false;            // uses TWriteOptions::JpegSetting
+  bool TakesSetting = false;            // uses TWriteOptions::JpegSetting, Grey and Comment
   bool TakesProgressive = false;        // uses TWriteOptions::Progressive
   std::vector<int> Depths;              // bits per pixel it holds; others are written at 24
   // Encodes in memory, writes beside file and renames over it.
@@ -53,13 +57,13 @@ struct TPictureWriter {
   void (*SaveTaken)(const std::filesystem::path& file, TBitmap&& picture, const TWriteOptions& options) = nullptr;
 };
 
-// A JPEG save that found too little room: the user was warned, a batch stops.
+// A save that found too little room: the user was warned, a batch stops.
 class EInsufficientSpace : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// JPEG (through the batch encoder), BMP, PCX, TGA, PNG, TIFF.
+// JPEG, BMP, PCX, TGA, PNG, TIFF.
 const std::vector<TPictureWriter>& PictureWriters();
 // The writer of an extension (any case, dot optional); null when none.
 const TPictureWriter* FindPictureWriter(std::string_view extension);

@@ -78,19 +78,35 @@ void TJPEGImage::EncodeBitmap(bool subsample, bool optimize, int smoothing, int 
   file_.clear();
 }
 
-void SaveJpegFile(const TBitmap& picture, const std::filesystem::path& file, bool grey, int32_t setting,
-                  bool progressive, const std::optional<std::string>& comment) {
+namespace {
+
+// The picture by reference (read in place) or taken (spent by the encoder).
+template <typename Picture>
+void EncodeJpegFile(Picture&& picture, const std::filesystem::path& file, bool grey, int32_t setting, bool progressive,
+                    const std::optional<std::string>& comment) {
   TJpegEncodeOptions o;
   o.Setting = ClampCompressionSetting(setting);
   o.Grayscale = grey;
   o.Progressive = progressive;
-  std::vector<uint8_t> bytes = EncodeJpegBitmap(picture, o);
+  std::vector<uint8_t> bytes = EncodeJpegBitmap(std::forward<Picture>(picture), o);
   if (comment) {
     auto spliced = SpliceJpegComment(bytes, *comment);
     if (!spliced) throw EJpegError(kJpegErrNoHeader);
     bytes = std::move(*spliced);
   }
   WriteFileAtomically(file, bytes);
+}
+
+}  // namespace
+
+void SaveJpegFile(const TBitmap& picture, const std::filesystem::path& file, bool grey, int32_t setting,
+                  bool progressive, const std::optional<std::string>& comment) {
+  EncodeJpegFile(picture, file, grey, setting, progressive, comment);
+}
+
+void SaveJpegFile(TBitmap&& picture, const std::filesystem::path& file, bool grey, int32_t setting, bool progressive,
+                  const std::optional<std::string>& comment) {
+  EncodeJpegFile(std::move(picture), file, grey, setting, progressive, comment);
 }
 
 }  // namespace kelvra

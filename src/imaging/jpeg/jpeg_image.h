@@ -77,5 +77,9 @@ class TJPEGImage {
 // it; a failed encode or write throws and leaves the file as it was.
 void SaveJpegFile(const TBitmap& picture, const std::filesystem::path& file, bool grey, int32_t setting,
                   bool progressive, const std::optional<std::string>& comment = std::nullopt);
+// The same for a picture not needed afterwards: its memory goes back row by row while
+// the encoder fills its own.
+void SaveJpegFile(TBitmap&& picture, const std::filesystem::path& file, bool grey, int32_t setting, bool progressive,
+                  const std::optional<std::string>& comment = std::nullopt);
 
 }  // namespace kelvra

@@ -14,6 +14,7 @@
 #include "viewer/bookmarks.h"
 #include "viewer/picture_document.h"
 #include "viewer/picture_loader.h"
+#include "viewer/picture_save.h"
 #include "viewer/selection.h"
 #include "viewer/vcontrols8900.h"
 #include "viewer/view_geometry.h"
@@ -121,6 +122,14 @@ class TWebForm : public QMainWindow {
   void mnuMirrorVertClick(bool vertical);
   // Clockwise hundredths; ask: "&Normal" asks the angle; fine: the fine mode.
   void mnuRotateClick(int32_t angle, bool ask, bool fine);
+
+  // ---- Saving ----
+  TSaveState SaveState;  // its SaveFolder is "SaveDir"
+  void mnuSaveClick();
+  // "Advanced JPEG Compression" on the current picture.
+  void mnuCompressClick();
+  // After a save under a new name: the bookmarks and the caption follow it.
+  void PictureSaved(const std::string& path);
 
   // ---- The view ----
   int32_t ZoomPercent = 100;  // 25..800
@@ -240,6 +249,7 @@ class TWebForm : public QMainWindow {
   // What the window shows follows the document.
   void DocumentChanged(uint32_t changes);
   void ConnectEditCommands();
+  void ConnectSaveCommands();
   // The edit items and buttons that depend on the picture, the selection and undo.
   void UpdateEditItems();
   // The open options and extras of the viewer's settings now.
