@@ -178,5 +178,25 @@ TEST(FileMove, CopyThenRemoveMovesAWholeTree) {
   EXPECT_FALSE(fs::exists(dir / "dst2"));
 }
 
+TEST(FileMove, CopyNeverReplacesAndLeavesNoHalfFile) {
+  const fs::path dir = test::MakeTestDir("copy_noreplace");
+  WriteText(dir / "a.jpg", std::string("A\0B", 3));
+  WriteText(dir / "b.jpg", "B");
+  fs::create_directories(dir / "to");
+  std::string error;
+  EXPECT_FALSE(CopyFileNoReplace(dir / "a.jpg", dir / "b.jpg", error));
+  EXPECT_EQ(error, "\"" + (dir / "b.jpg").string() + "\" already exists.");
+  EXPECT_EQ(ReadText(dir / "b.jpg"), "B");
+  EXPECT_FALSE(CopyFileNoReplace(dir / "missing.jpg", dir / "to" / "m.jpg", error));
+  EXPECT_FALSE(CopyFileNoReplace(dir / "a.jpg", dir / "none" / "a.jpg", error));
+  ASSERT_TRUE(CopyFileNoReplace(dir / "a.jpg", dir / "to" / "a.jpg", error)) << error;
+  EXPECT_EQ(ReadText(dir / "to" / "a.jpg"), std::string("A\0B", 3));
+  EXPECT_EQ(ReadText(dir / "a.jpg"), std::string("A\0B", 3));
+  // Only the copy is left in the folder: no temporary file from any of the attempts.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir / "to")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+}
+
 }  // namespace
 }  // namespace kelvra
