@@ -39,8 +39,13 @@ std::vector<std::string> ChosenFiles(const TBookmarks& bookmarks, bool batch, co
     return current ? std::vector<std::string>{*current} : std::vector<std::string>{};
   }
   std::vector<std::string> list = bookmarks.BookmarkList;
-  if (ShowListDialog(kBatchListMode, kBatchListHelp, caption, list) < 0 || list.size() < 2) return {};
-  return list;
+  if (ShowListDialog(kBatchListMode, kBatchListHelp, caption, list) < 0) return {};
+  // A file listed twice is worked on once.
+  std::vector<std::string> unique;
+  for (std::string& f : list)
+    if (std::find(unique.begin(), unique.end(), f) == unique.end()) unique.push_back(std::move(f));
+  if (unique.size() < 2) return {};
+  return unique;
 }
 
 // The bookmark list after the files in gone went away: a single file's entry leaves

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "platform/dialogs.h"
 #include "support/temp_home.h"
@@ -226,6 +227,9 @@ TEST_F(FileCommandsTest, BatchCommandsConfirmTheListThenClearOrTrimTheBookmarks)
        {""}},
       {"list cancelled", false, false, std::nullopt, {}, "", all, all, TBookmarkUpdate::None, {}},
       {"one file left", false, false, Files{"a.jpg"}, {}, "", all, all, TBookmarkUpdate::None, {}},
+      {"one file listed twice", false, false, Files{"a.jpg", "a.jpg"}, {}, "", all, all, TBookmarkUpdate::None, {}},
+      {"a repeat is moved once", false, false, Files{"a.jpg", "b.jpg", "a.jpg", "c.jpg"}, {}, "", {}, {},
+       TBookmarkUpdate::Cleared, {}},
       {"recycle all", true, false, all, {mrYes}, "", {}, {}, TBookmarkUpdate::Cleared, {"Recycle 3 files."}},
       {"recycle refused", true, false, all, {mrNo}, "", all, all, TBookmarkUpdate::None, {"Recycle 3 files."}},
       {"delete two for good", true, true, Files{"a.jpg", "c.jpg"}, {mrYes}, "", {"b.jpg"}, {}, TBookmarkUpdate::Cleared,
@@ -244,7 +248,7 @@ TEST_F(FileCommandsTest, BatchCommandsConfirmTheListThenClearOrTrimTheBookmarks)
       dialogs->QueueListResult(-1);
     }
     for (int a : c.Answers) dialogs->QueueMsgBoxResult(a);
-    const bool reachesPicker = !c.Delete && c.Listed && c.Listed->size() >= 2;
+    const bool reachesPicker = !c.Delete && c.Listed && std::set<std::string>(c.Listed->begin(), c.Listed->end()).size() >= 2;
     if (reachesPicker) dialogs->QueuePickFolder((dir / "dst").string());
 
     TFileCommandResult r;
