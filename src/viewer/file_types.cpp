@@ -1,6 +1,8 @@
 #include "viewer/file_types.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -34,6 +36,8 @@ std::string JoinList(const std::vector<std::string>& items) {
   for (const std::string& i : items) out += i + ";";
   return out;
 }
+
+int Run(const TProgramRunner& run, const std::vector<std::string>& argv) { return run ? run(argv) : RunProgram(argv); }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -98,8 +102,8 @@ std::vector<std::string> DesktopFileMimeTypes(const std::string& text) {
   return {};
 }
 
-std::vector<std::string> XdgMimeDefaultCommand(const std::vector<std::string>& mimeTypes) {
-  std::vector<std::string> argv = {"xdg-mime", "default", kDesktopFileName};
+std::vector<std::string> XdgMimeDefaultCommand(const std::string& desktopId, const std::vector<std::string>& mimeTypes) {
+  std::vector<std::string> argv = {"xdg-mime", "default", desktopId};
   argv.insert(argv.end(), mimeTypes.begin(), mimeTypes.end());
   return argv;
 }
@@ -142,7 +146,7 @@ bool SetFileTypes(const std::vector<std::string>& mimeTypes, const TProgramRunne
     error = e.what();
     return false;
   }
-  const int status = run ? run(XdgMimeDefaultCommand(mimeTypes)) : RunProgram(XdgMimeDefaultCommand(mimeTypes));
+  const int status = Run(run, XdgMimeDefaultCommand(kDesktopFileName, mimeTypes));
   if (status != 0) {
     error = status == kProgramNotStarted ? "xdg-mime could not be started." : "xdg-mime did not take the file types.";
     return false;
@@ -172,14 +176,112 @@ bool RemoveFileTypes(const std::vector<std::string>& mimeTypes, std::string& err
   return true;
 }
 
-void AssociationsCommand(bool change, const TProgramRunner& run) {
+std::vector<fs::path> ApplicationFolders() {
+  std::vector<fs::path> out = {ApplicationsFolder()};
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string list = dirs != nullptr && *dirs != 0 ? dirs : "/usr/local/share:/usr/share";
+  std::istringstream in(list);
+  std::string dir;
+  // Relative entries are ignored, as the XDG rules say.
+  while (std::getline(in, dir, ':'))
+    if (!dir.empty() && dir.front() == '/') out.push_back(fs::path(dir) / "applications");
+  return out;
+}
+
+namespace {
+
+// The keys of a desktop entry's main group that say what it opens.
+struct TEntryKeys {
+  std::string Name;
+  std::vector<std::string> MimeTypes;
+  bool Hidden = false;
+  bool Application = false;
+};
+
+TEntryKeys ReadEntryKeys(const std::string& text) {
+  TEntryKeys keys;
+  std::istringstream in(text);
+  std::string line;
+  bool main = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      main = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!main) continue;
+    if (line.rfind("Name=", 0) == 0) keys.Name = line.substr(5);
+    else if (line.rfind("MimeType=", 0) == 0) keys.MimeTypes = SplitList(line.substr(9));
+    else if (line == "Hidden=true") keys.Hidden = true;
+    else if (line == "Type=Application") keys.Application = true;
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::vector<TDesktopApp> AppsForTypes(const std::vector<std::string>& mimeTypes, const std::vector<fs::path>& folders) {
+  std::vector<TDesktopApp> apps;
+  std::set<std::string> seen = {kDesktopFileName};
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".desktop") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      const std::string id = file.filename().string();
+      if (!seen.insert(id).second) continue;
+      TEntryKeys keys;
+      try {
+        // Desktop entries are small; anything large is not one.
+        keys = ReadEntryKeys(ReadText(file));
+      } catch (const std::exception&) {
+        continue;
+      }
+      const bool opens = std::any_of(keys.MimeTypes.begin(), keys.MimeTypes.end(),
+                                     [&](const std::string& t) { return Contains(mimeTypes, t); });
+      if (keys.Application && !keys.Hidden && opens) apps.push_back({id, keys.Name.empty() ? id : keys.Name});
+    }
+  }
+  std::stable_sort(apps.begin(), apps.end(), [](const TDesktopApp& a, const TDesktopApp& b) { return a.Name < b.Name; });
+  return apps;
+}
+
+std::string SelectAppCaption(const std::string& entryCaption) {
+  // The entry's key is its first four characters, ".JPG".
+  return "Select Associated App for " + entryCaption.substr(std::min<size_t>(1, entryCaption.size()), 3) + " file";
+}
+
+void AssociationsCommand(bool change, const TProgramRunner& run, const std::vector<fs::path>& appFolders) {
   std::vector<std::string> list = FileTypeCaptions();
   const std::string caption = std::string(change ? "Change" : "Set") + " File Associations";
   if (ShowListDialog(kFileTypesListMode, kFileTypesHelp, caption, list) < 0 || list.empty()) return;
-  const std::vector<std::string> types = MimeTypesOf(list);
   std::string error;
-  const bool ok = change ? RemoveFileTypes(types, error) : SetFileTypes(types, run, error);
-  if (!ok) ShowMsgBox("", "", error, mtError, mbOK, kAutomaticDefault, 0);
+  if (!change) {
+    if (!SetFileTypes(MimeTypesOf(list), run, error)) ShowMsgBox("", "", error, mtError, mbOK, kAutomaticDefault, 0);
+    return;
+  }
+  if (!RemoveFileTypes(MimeTypesOf(list), error)) {
+    ShowMsgBox("", "", error, mtError, mbOK, kAutomaticDefault, 0);
+    return;
+  }
+  for (const std::string& entry : list) {
+    const std::vector<std::string> types = MimeTypesOf({entry});
+    if (types.empty()) continue;
+    const std::vector<TDesktopApp> apps = AppsForTypes(types, appFolders);
+    if (apps.empty()) {
+      ShowMsgBox("", "", "No other program on this desktop opens " + entry.substr(0, 4) + " files.", mtInformation, mbOK,
+                 kAutomaticDefault, 0);
+      continue;
+    }
+    std::vector<std::string> names;
+    for (const TDesktopApp& a : apps) names.push_back(a.Name);
+    const int chosen = ShowListDialog(kChooseAppListMode, kFileTypesHelp, SelectAppCaption(entry), names);
+    if (chosen < 0 || chosen >= static_cast<int>(apps.size())) continue;
+    if (Run(run, XdgMimeDefaultCommand(apps[static_cast<size_t>(chosen)].Id, types)) != 0)
+      ShowMsgBox("", "", "xdg-mime did not take the file types.", mtError, mbOK, kAutomaticDefault, 0);
+  }
 }
 
 }  // namespace kelvra

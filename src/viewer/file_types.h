@@ -25,6 +25,7 @@ std::vector<std::string> MimeTypesOf(const std::vector<std::string>& captions);
 inline constexpr char kDesktopFileName[] = "kelvra.desktop";
 inline constexpr int kFileTypesListMode = 200;
 inline constexpr int kFileTypesHelp = 888;
+inline constexpr int kChooseAppListMode = 1;  // one choice
 
 // $XDG_DATA_HOME/applications and $XDG_CONFIG_HOME/mimeapps.list.
 std::filesystem::path ApplicationsFolder();
@@ -34,8 +35,8 @@ std::filesystem::path MimeAppsFile();
 std::string DesktopFileText(const std::vector<std::string>& mimeTypes);
 // The types on a desktop entry's MimeType= line.
 std::vector<std::string> DesktopFileMimeTypes(const std::string& text);
-// "xdg-mime default kelvra.desktop" and the types.
-std::vector<std::string> XdgMimeDefaultCommand(const std::vector<std::string>& mimeTypes);
+// "xdg-mime default", the desktop entry's id and the types.
+std::vector<std::string> XdgMimeDefaultCommand(const std::string& desktopId, const std::vector<std::string>& mimeTypes);
 // mimeapps.list text with kelvra.desktop taken out of the entries for those types (an
 // entry left empty goes); everything else stays as written.
 std::string MimeAppsWithout(const std::string& text, const std::vector<std::string>& mimeTypes);
@@ -46,9 +47,27 @@ bool SetFileTypes(const std::vector<std::string>& mimeTypes, const TProgramRunne
 // the defaults in mimeapps.list.
 bool RemoveFileTypes(const std::vector<std::string>& mimeTypes, std::string& error);
 
+// A program the desktop knows: its desktop entry's id ("org.gnome.eog.desktop") and name.
+struct TDesktopApp {
+  std::string Id;
+  std::string Name;
+  friend bool operator==(const TDesktopApp&, const TDesktopApp&) = default;
+};
+// $XDG_DATA_HOME/applications, then the applications folder of each $XDG_DATA_DIRS entry.
+std::vector<std::filesystem::path> ApplicationFolders();
+// The programs whose desktop entries (directly in the folders; the first entry of an id
+// counts) name one of the types, hidden entries and this program's own left out, by name.
+std::vector<TDesktopApp> AppsForTypes(const std::vector<std::string>& mimeTypes,
+                                      const std::vector<std::filesystem::path>& folders);
+// The choice's caption: "Select Associated App for " + JPG + " file" (the entry's
+// extension without the dot).
+std::string SelectAppCaption(const std::string& entryCaption);
+
 // mnuAssociationsClick: the list dialog ("Set File Associations" or "Change File
-// Associations"), then Set registers the kept types and Change gives them back to the
-// desktop's other programs. Messages go through the dialogs interface.
-void AssociationsCommand(bool change, const TProgramRunner& run);
+// Associations"). Set registers the kept types for this program. Change takes them back
+// from it and, per kept entry, makes the program chosen from the ones in appFolders that
+// open it their default. Messages go through the dialogs interface.
+void AssociationsCommand(bool change, const TProgramRunner& run,
+                         const std::vector<std::filesystem::path>& appFolders = ApplicationFolders());
 
 }  // namespace kelvra

@@ -24,7 +24,7 @@ std::string Read(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Records every program run; answers by the program's first two words.
+// Records every program run; answers gsettings by the key it sets, anything else with 0.
 struct TRecordingRunner {
   std::vector<Argv> Runs;
   int ProbeStatus = 0, SetStatus = 0, DarkStatus = 0;
@@ -173,11 +173,9 @@ TEST(FileTypes, SetWritesTheDesktopEntryAndRemoveTakesEveryClaimBack) {
   const fs::path entry = ApplicationsFolder() / kDesktopFileName;
   fs::remove(entry);
   fs::remove(MimeAppsFile());
-  std::vector<Argv> runs;
-  const TProgramRunner run = [&](const Argv& argv) {
-    runs.push_back(argv);
-    return 0;
-  };
+  TRecordingRunner recorder;
+  const TProgramRunner run = recorder.Runner();
+  const std::vector<Argv>& runs = recorder.Runs;
   std::string error;
   ASSERT_TRUE(SetFileTypes(MimeTypesOf({".JPG (JPEG images)", ".PNG (Portable Network Graphics)"}), run, error)) << error;
   ASSERT_TRUE(SetFileTypes(MimeTypesOf({".TIF (Tagged Image File Format)", ".JPG (JPEG images)"}), run, error));
@@ -209,11 +207,9 @@ TEST(FileTypes, XdgMimeFailureIsSaid) {
 TEST(FileTypes, TheCommandOffersTheListAndDoesOnlyWhatWasKept) {
   TScriptedDialogs dialogs;
   TDialogsScope scope(dialogs);
-  std::vector<Argv> runs;
-  const TProgramRunner run = [&](const Argv& argv) {
-    runs.push_back(argv);
-    return 0;
-  };
+  TRecordingRunner recorder;
+  const TProgramRunner run = recorder.Runner();
+  const std::vector<Argv>& runs = recorder.Runs;
   dialogs.QueueListResult(0, std::vector<std::string>{".BMP and .DIB (Windows Bitmaps)", ".VOV (Vo Slideshow)"});
   AssociationsCommand(false, run);
   dialogs.QueueListResult(-1);
@@ -228,6 +224,62 @@ TEST(FileTypes, TheCommandOffersTheListAndDoesOnlyWhatWasKept) {
   EXPECT_EQ(lists[0].items.front(), ".VOV (Vo Slideshow)");
   EXPECT_EQ(runs, (std::vector<Argv>{{"xdg-mime", "default", "kelvra.desktop", "image/bmp", "image/x-bmp",
                                       "image/x-ms-bmp"}}));
+}
+
+// A user folder and a system folder of desktop entries, as XDG_DATA_HOME and XDG_DATA_DIRS give them.
+std::vector<fs::path> AppFolders() {
+  const fs::path root = test::MakeTestDir("apps");
+  const fs::path user = root / "user", system = root / "system";
+  fs::create_directories(user);
+  fs::create_directories(system);
+  const auto entry = [](const fs::path& file, const std::string& keys) {
+    std::ofstream(file) << "[Desktop Entry]\r\nType=Application\r\n" << keys << "\r\n[Desktop Action new]\r\nName=Not this\r\n";
+  };
+  entry(system / "gimp.desktop", "Name=GIMP\r\nMimeType=image/png;image/jpeg;");
+  entry(system / "viewer.desktop", "Name=Another Viewer\r\nNoDisplay=true\r\nMimeType=image/jpeg;");
+  entry(system / "old.desktop", "Name=Old\r\nMimeType=image/jpeg;");
+  entry(user / "old.desktop", "Name=Old\r\nHidden=true\r\nMimeType=image/jpeg;");  // the user hid it
+  entry(system / "kelvra.desktop", "Name=Kelvra\r\nMimeType=image/jpeg;");
+  entry(system / "notes.desktop", "Name=Notes\r\nMimeType=text/plain;");
+  std::ofstream(system / "link.desktop") << "[Desktop Entry]\nType=Link\nName=Web\nMimeType=image/jpeg;\n";
+  return {user, system};
+}
+
+TEST(FileTypes, TheProgramsThatOpenATypeFollowTheDesktopsRules) {
+  const std::vector<fs::path> folders = AppFolders();
+  EXPECT_EQ(AppsForTypes({"image/jpeg"}, folders),
+            (std::vector<TDesktopApp>{{"viewer.desktop", "Another Viewer"}, {"gimp.desktop", "GIMP"}}));
+  EXPECT_EQ(AppsForTypes({"image/png", "image/x-png"}, folders), (std::vector<TDesktopApp>{{"gimp.desktop", "GIMP"}}));
+  EXPECT_TRUE(AppsForTypes({"image/x-photo-cd"}, folders).empty());
+  EXPECT_EQ(SelectAppCaption(".BMP and .DIB (Windows Bitmaps)"), "Select Associated App for BMP file");
+}
+
+TEST(FileTypes, ChangeGivesTheKeptTypesToTheChosenProgram) {
+  const std::vector<fs::path> folders = AppFolders();
+  fs::remove(ApplicationsFolder() / kDesktopFileName);
+  std::string error;
+  const TProgramRunner ok = [](const Argv&) { return 0; };
+  ASSERT_TRUE(SetFileTypes({"image/jpeg", "image/png"}, ok, error)) << error;
+
+  TScriptedDialogs dialogs;
+  TDialogsScope scope(dialogs);
+  TRecordingRunner recorder;
+  const TProgramRunner run = recorder.Runner();
+  const std::vector<Argv>& runs = recorder.Runs;
+  dialogs.QueueListResult(0, std::vector<std::string>{".JPG (JPEG images)", ".PCD (Kodak Photo-CD)"});
+  dialogs.QueueListResult(1);  // GIMP
+  AssociationsCommand(true, run, folders);
+
+  EXPECT_EQ(runs, (std::vector<Argv>{{"xdg-mime", "default", "gimp.desktop", "image/jpeg"}}));
+  EXPECT_EQ(DesktopFileMimeTypes(Read(ApplicationsFolder() / kDesktopFileName)), std::vector<std::string>{"image/png"});
+  const auto lists = dialogs.RecordsOf(TDialogKind::List);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1].caption, "Select Associated App for JPG file");
+  EXPECT_EQ(lists[1].mode, 1);
+  EXPECT_EQ(lists[1].items, (std::vector<std::string>{"Another Viewer", "GIMP"}));
+  const auto said = dialogs.RecordsOf(TDialogKind::MsgBox);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].text, "No other program on this desktop opens .PCD files.");
 }
 
 }  // namespace
