@@ -191,6 +191,31 @@ TEST_F(FileCommandsTest, TheRecycleQuestionTextAndYesToAllForTheRestOfTheRun) {
   EXPECT_TRUE(fs::exists(Src("a.jpg")));
 }
 
+TEST_F(FileCommandsTest, YesToAllOnTheBatchQuestionSilencesOnlyThatOne) {
+  Prepare("batch_yes_to_all");
+  TDialogsScope scope(*dialogs);
+  TDeleteRequest batch;
+  batch.BatchItem = true;
+  dialogs->QueueListResult(0, Files{Src("a.jpg"), Src("b.jpg")});
+  dialogs->QueueMsgBoxResult(mrYesToAll);
+  ASSERT_EQ(RecycleOrDeleteFiles(state, bookmarks, batch, *trash, host).Update, TBookmarkUpdate::Cleared);
+  for (const char* f : {"c.jpg", "d.jpg"}) {
+    std::ofstream(dir / "src" / f) << f;
+    bookmarks.BookmarkList.push_back(Src(f));
+  }
+  // The next batch goes without its question (strict dialogs would throw) ...
+  dialogs->QueueListResult(0, Files{Src("c.jpg"), Src("d.jpg")});
+  ASSERT_EQ(RecycleOrDeleteFiles(state, bookmarks, batch, *trash, host).Update, TBookmarkUpdate::Cleared);
+  EXPECT_EQ(Names(dir / "Trash" / "files"), (Files{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  // ... while a single file is still asked about.
+  std::ofstream(dir / "src" / "e.jpg") << "e";
+  bookmarks.BookmarkList = {Src("e.jpg")};
+  dialogs->QueueMsgBoxResult(mrNo);
+  EXPECT_EQ(RecycleOrDeleteFiles(state, bookmarks, TDeleteRequest{}, *trash, host).Update, TBookmarkUpdate::None);
+  EXPECT_EQ(MsgCaptions(), (Files{"Recycle 2 files.", "Recycle"}));
+  EXPECT_TRUE(dialogs->AllAnswersUsed());
+}
+
 TEST_F(FileCommandsTest, TheLastDestinationIsOfferedAgainWhileItExists) {
   Prepare("last_destination");
   TDialogsScope scope(*dialogs);

@@ -45,6 +45,11 @@ void TWebForm::ConnectFileCommands() {
   on("mnuFCopy", [this] { mnuFMoveClick(TMoveSource::CopyItem); });
   on("mnuFMove", [this] { mnuFMoveClick(TMoveSource::MoveItem); });
   on("mnuBatchMove", [this] { mnuFMoveClick(TMoveSource::BatchItem); });
+  // The button says it was the button (Ctrl on it makes a batch), instead of running the item.
+  if (QAction* button = Item("btnCopy")) {
+    disconnect(button, &QAction::triggered, Item("mnuFCopy"), nullptr);
+    connect(button, &QAction::triggered, this, [this] { mnuFMoveClick(TMoveSource::CopyButton); });
+  }
   on("mnuRecycle", [this] { mnuDeleteClick(false); });
   on("mnuDeleteV", [this] { mnuDeleteClick(false); });
   on("mnuBatchDelete", [this] { mnuDeleteClick(true); });

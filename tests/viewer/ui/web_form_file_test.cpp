@@ -69,10 +69,14 @@ TEST_F(ViewerFileCommandsTest, KeyMMovesTheFileAndShowsTheNextOneKeyYCopies) {
   EXPECT_EQ(form->History()->lineEdit()->text().toStdString(), P("b.bmp"));
   EXPECT_EQ(dialogs.RecordsOf(TDialogKind::PickFolder).back().caption, "Move \"c.bmp\" to");
 
-  // The copy starts at the last destination and leaves the list alone.
+  // The copy starts at the last destination and leaves the list alone; the tool button copies too.
   dialogs.QueuePickFolder((dir / "to").string());
   Key(Qt::Key_Y, "y");
-  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::PickFolder).back().value, (dir / "to").string());
+  dialogs.QueuePickFolder(std::nullopt);
+  form->Item("btnCopy")->trigger();
+  ASSERT_EQ(dialogs.RecordsOf(TDialogKind::PickFolder).size(), 3u);
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::PickFolder).back().caption, "Copy \"b.bmp\" to");
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::PickFolder)[1].value, (dir / "to").string());
   EXPECT_TRUE(fs::exists(dir / "to" / "b.bmp"));
   EXPECT_TRUE(fs::exists(dir / "b.bmp"));
   EXPECT_EQ(form->Bookmarks.Count(), 2);
