@@ -41,11 +41,9 @@ void RunPasteInto(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env)
 
 template <TPixelFormat kFormat>
 void RunPromote(TBitmap& b, const TOperationArgs&, const TOperationEnv&) {
-  // Promoting never lowers the depth: the palette and every pixel's colour are kept.
-  if (PixelFormatBits(b.PixelFormat()) >= PixelFormatBits(kFormat))
-    throw std::invalid_argument("The picture already has " + std::to_string(PixelFormatBits(b.PixelFormat())) +
-                                " bits per pixel.");
-  b.SetPixelFormat(kFormat);
+  // Promoting never lowers the depth (a script's "TRUECOLOR" on a true-colour picture
+  // keeps it as it is); the palette and every pixel's colour are kept.
+  if (PixelFormatBits(b.PixelFormat()) < PixelFormatBits(kFormat)) b.SetPixelFormat(kFormat);
 }
 
 void ThrowReductionFailure() {

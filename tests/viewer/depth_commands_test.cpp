@@ -207,6 +207,19 @@ TEST_F(DepthCommandsTest, PromotingKeepsEveryColourAndOnlyTrueColourIsRecorded) 
   }
 }
 
+TEST_F(DepthCommandsTest, APromotionRowNeverLowersTheDepth) {
+  TBitmap blocks;
+  FillBlocks(blocks);
+  Open(blocks);
+  const PixelStore opened = doc.Bitmap().Store();
+  for (const char* row : {"PromoteTo24", "PromoteTo8", "PromoteTo4"}) {
+    // As a script reaches them, past the menu's rules.
+    const auto script = doc.ScriptScope(true);
+    EXPECT_TRUE(doc.Apply(MakeCall(row), "Promote")) << row;
+    EXPECT_EQ(doc.Bitmap().Store().Data, opened.Data) << row;
+  }
+}
+
 TEST_F(DepthCommandsTest, TheGreyRuleRunsOnTwentyFourBitsAndIsRecorded) {
   // An 8-bit picture: the row converts it to 24 bits first.
   TBitmap b;
