@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "imaging/convert/color_depth.h"
 #include "imaging/imglib/imglib.h"
 #include "viewer/edit_frame.h"
 
@@ -36,6 +37,33 @@ void RunPasteInto(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env)
   DrawInto(b.Store(), env.Other->Store(), CropRegion(a));
 }
 
+// ---- Colour depth ----
+
+template <TPixelFormat kFormat>
+void RunPromote(TBitmap& b, const TOperationArgs&, const TOperationEnv&) {
+  // Promoting never lowers the depth (a script's "TRUECOLOR" on a true-colour picture
+  // keeps it as it is); the palette and every pixel's colour are kept.
+  if (PixelFormatBits(b.PixelFormat()) < PixelFormatBits(kFormat)) b.SetPixelFormat(kFormat);
+}
+
+void ThrowReductionFailure() {
+  const std::string why = ImgGetStatusText();
+  throw std::runtime_error(why.empty() ? "Color reduction failed." : why);
+}
+
+// A1 is the method dialog's step, 0 ("Standard") to 2 ("Optimal").
+template <int kColors, bool kGrays>
+void RunReduce(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) {
+  if (!ReduceBitmapColors(b, kColors, ReductionMethodCode(kColors, a[0], kGrays))) ThrowReductionFailure();
+}
+
+template <int kColors>
+void RunPosterize(TBitmap& b, const TOperationArgs&, const TOperationEnv&) {
+  if (!PosterizeBitmap(b, kColors)) ThrowReductionFailure();
+}
+
+void RunGrayscale(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { ApplyGrayRule(b); }
+
 constexpr TOperationDef kOperations[] = {
     {"Crop", "CROP_EX", TArgRule::CropRect, 4, 0, 0, "mnuCrop", false, nullptr, nullptr, MakeCrop},
     {"Trim", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuTrim1", false, nullptr, nullptr, MakeTrim},
@@ -45,6 +73,18 @@ constexpr TOperationDef kOperations[] = {
      nullptr},
     {"Rotate", "ROTATE", TArgRule::Needs, 1, 1, 359, "mnuRotateNormal", false, "Rotating...", nullptr, MakeRotate},
     {"RotateFine", "ROTATE_FINE", TArgRule::Needs, 1, 1, 35999, "mnuRotateFine", false, "Rotating...", nullptr, MakeRotateFine},
+    // Colour depth.
+    {"PromoteTo24", "TRUECOLOR", TArgRule::None, 0, 0, 0, "mnuPromote241", false, "Promoting...", RunPromote<pf24bit>, nullptr},
+    {"PromoteTo8", nullptr, TArgRule::None, 0, 0, 0, "mnuPromote81", false, "Promoting...", RunPromote<pf8bit>, nullptr},
+    {"PromoteTo4", nullptr, TArgRule::None, 0, 0, 0, "mnuPromote41", false, "Promoting...", RunPromote<pf4bit>, nullptr},
+    {"Reduce256", nullptr, TArgRule::Needs, 1, 0, 2, "mnu8bpp1", false, "Converting...", RunReduce<256, false>, nullptr},
+    {"ReduceGray256", nullptr, TArgRule::Needs, 1, 0, 2, "mnu8gray", false, "Converting...", RunReduce<256, true>, nullptr},
+    {"Reduce16", nullptr, TArgRule::Needs, 1, 0, 2, "mnu4bpp1", false, "Converting...", RunReduce<16, false>, nullptr},
+    {"ReduceBW", nullptr, TArgRule::Needs, 1, 0, 2, "mnu1bpp1", false, "Converting...", RunReduce<2, false>, nullptr},
+    {"Posterize256", "QUANTIZE256", TArgRule::None, 0, 0, 0, "mnu8poster", false, "Converting...", RunPosterize<256>, nullptr},
+    {"Posterize16", "QUANTIZE16", TArgRule::None, 0, 0, 0, "mnu4poster", false, "Converting...", RunPosterize<16>, nullptr},
+    // Reached from scripts and from the saturation dialog's grey method.
+    {"Grayscale", "GRAYSCALE", TArgRule::None, 0, 0, 0, "", true, nullptr, RunGrayscale, nullptr},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/desktop.h"
+#include "platform/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,23 @@ TEST(Desktop, ProcessInstanceCanBeReplaced) {
   EXPECT_EQ(&Desktop(), &fake);
   SetDesktop(nullptr);
   EXPECT_NE(dynamic_cast<TXdgOpenDesktop*>(&Desktop()), nullptr);
+}
+
+// Arguments reach the program one by one, as given: test(1) compares them.
+TEST(RunProgram, ExitStatusMissingProgramAndTimeout) {
+  struct Case {
+    std::vector<std::string> Argv;
+    int Status;
+  };
+  const Case cases[] = {
+      {{"test", "a b", "=", "a b"}, 0},
+      {{"test", "a b", "=", "a"}, 1},
+      {{"test", "$HOME", "=", "$HOME"}, 0},  // no shell expands anything
+      {{"kelvra-no-such-program"}, kProgramNotStarted},
+      {{}, kProgramNotStarted},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunProgram(c.Argv), c.Status) << (c.Argv.empty() ? "" : c.Argv[0]);
+  EXPECT_EQ(RunProgram({"sleep", "5"}, 100), kProgramTimedOut);
 }
 
 }  // namespace

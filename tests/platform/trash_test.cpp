@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_move.h"
+#include "platform/run_program.h"
 #include "support/temp_home.h"
 #include "test_util.h"
 
@@ -176,6 +177,44 @@ TEST(FileMove, CopyThenRemoveMovesAWholeTree) {
   EXPECT_FALSE(CopyThenRemove(dir / "src2", dir / "dst2", error));
   EXPECT_TRUE(fs::exists(dir / "src2" / "ok"));
   EXPECT_FALSE(fs::exists(dir / "dst2"));
+}
+
+TEST(FileMove, CopyNeverReplacesAndLeavesNoHalfFile) {
+  const fs::path dir = test::MakeTestDir("copy_noreplace");
+  WriteText(dir / "a.jpg", std::string("A\0B", 3));
+  WriteText(dir / "b.jpg", "B");
+  fs::create_directories(dir / "to");
+  std::string error;
+  EXPECT_FALSE(CopyFileNoReplace(dir / "a.jpg", dir / "b.jpg", error));
+  EXPECT_EQ(error, "\"" + (dir / "b.jpg").string() + "\" already exists.");
+  EXPECT_EQ(ReadText(dir / "b.jpg"), "B");
+  EXPECT_FALSE(CopyFileNoReplace(dir / "missing.jpg", dir / "to" / "m.jpg", error));
+  EXPECT_FALSE(CopyFileNoReplace(dir / "a.jpg", dir / "none" / "a.jpg", error));
+  ASSERT_TRUE(CopyFileNoReplace(dir / "a.jpg", dir / "to" / "a.jpg", error)) << error;
+  EXPECT_EQ(ReadText(dir / "to" / "a.jpg"), std::string("A\0B", 3));
+  EXPECT_EQ(ReadText(dir / "a.jpg"), std::string("A\0B", 3));
+  // Only the copy is left in the folder: no temporary file from any of the attempts.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir / "to")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+}
+
+// A move whose original cannot be removed leaves the original and no copy. The folder is
+// made immutable for that, which needs chattr on a file system that keeps the flag.
+TEST(FileMove, AMoveThatCannotRemoveTheOriginalTakesItsCopyBack) {
+  const fs::path dir = test::MakeTestDir("move_stuck");
+  fs::create_directories(dir / "held");
+  WriteText(dir / "held" / "a.jpg", "A");
+  if (RunProgram({"chattr", "+i", (dir / "held").string()}) != 0) GTEST_SKIP() << "no immutable folders here";
+  struct Release {
+    fs::path folder;
+    ~Release() { RunProgram({"chattr", "-i", folder.string()}); }
+  } release{dir / "held"};
+  std::string error;
+  EXPECT_FALSE(CopyThenRemove(dir / "held" / "a.jpg", dir / "b.jpg", error));
+  EXPECT_EQ(error.rfind("Cannot remove \"" + (dir / "held" / "a.jpg").string() + "\"", 0), 0u) << error;
+  EXPECT_EQ(ReadText(dir / "held" / "a.jpg"), "A");
+  EXPECT_FALSE(fs::exists(dir / "b.jpg"));
 }
 
 }  // namespace

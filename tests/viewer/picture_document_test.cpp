@@ -438,9 +438,13 @@ TEST(OperationTable, EveryRowIsReachableAndWellFormed) {
     SCOPED_TRACE(d.Name);
     EXPECT_TRUE(names.insert(d.Name).second);
     EXPECT_NE(d.Run == nullptr, d.Make == nullptr);  // exactly one way to run
-    const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->EnabledNow);
+    // A row without a menu item is reached by its Lab keyword.
+    EXPECT_TRUE(*d.MenuItem != 0 || d.LabKeyword != nullptr);
+    if (*d.MenuItem != 0) {
+      const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
+      ASSERT_NE(item, nullptr);
+      EXPECT_TRUE(item->EnabledNow);
+    }
     if (d.LabKeyword != nullptr) {
       EXPECT_TRUE(keywords.insert(d.LabKeyword).second);
       EXPECT_EQ(FindOperationByKeyword(d.LabKeyword), &d);

@@ -12,6 +12,8 @@
 
 #include "platform/qt/menu_builder.h"
 #include "viewer/bookmarks.h"
+#include "viewer/depth_commands.h"
+#include "viewer/file_commands.h"
 #include "viewer/picture_document.h"
 #include "viewer/picture_loader.h"
 #include "viewer/picture_save.h"
@@ -200,6 +202,9 @@ class TWebForm : public QMainWindow {
   void btnExploreClick();
   // Key D: the current bookmarked file to the trash, then the entry that takes its place.
   void RecycleCurrentFile();
+  // After the current entry left the list: opens the entry now at its place (next), or
+  // shows the blank picture when none is left.
+  void ShowEntryInPlace(const std::optional<std::string>& next);
   // "latest_bookmarks.vop" in the program folder, at exit.
   void SaveLatestBookmarks();
 
@@ -210,6 +215,21 @@ class TWebForm : public QMainWindow {
   std::function<void(const std::string& file)> PlaySlideList;   // ".VOV"
   std::function<void(const std::string& file)> OpenArchive;     // ".ZIP"
   std::function<bool()> ConfirmDeletions;  // the explorer's "confirm deletions" (on when unset)
+
+  // ---- File commands, wallpaper, file types and colour depth ----
+  // "Cop&y to", "&Move to", the batch "&Move" and the keys Y and M.
+  void mnuFMoveClick(TMoveSource source);
+  // "[Recyle]", "&Delete" and the batch "&Delete"; Shift deletes for good, Ctrl makes a batch.
+  void mnuDeleteClick(bool batchItem);
+  void mnuWallpaperSet1Click();
+  void mnuWallpaperClear1Click();
+  void mnuAssociationsClick(bool change);
+  // "&Promote to" 24, 8 or 4 bits; "Red&uce to" and the poster items.
+  void mnuPromoteClick(int bits);
+  void mnuReduceClick(TReduceItem item);
+  std::function<void()> StopBackgroundWork;  // the explorer's thumbnailing and monitor, media
+  std::function<void()> RefreshExplorer;     // the explorer shows the files as they are now
+  TFileCommandState FileCommands;            // the run's last destination and silenced questions
   // Settings of the run the opening reads.
   TOpenOptions OpenOptions() const;
 
@@ -250,6 +270,9 @@ class TWebForm : public QMainWindow {
   void DocumentChanged(uint32_t changes);
   void ConnectEditCommands();
   void ConnectSaveCommands();
+  void ConnectFileCommands();
+  // The list and the picture after a file command changed the bookmarks.
+  void FileCommandDone(const TFileCommandResult& result);
   // The edit items and buttons that depend on the picture, the selection and undo.
   void UpdateEditItems();
   // The open options and extras of the viewer's settings now.
@@ -310,7 +333,6 @@ class TWebForm : public QMainWindow {
   bool firstOpenDone_ = false;
   bool embeddedSilenced_ = false;
   bool unmarkSilenced_ = false;
-  bool recycleSilenced_ = false;
   std::string openFolder_;
   TFullScreen fullScreen_;
   TViewPoint dragStart_;

@@ -16,7 +16,6 @@
 
 #include "platform/dialogs.h"
 #include "platform/folders.h"
-#include "platform/trash.h"
 #include "viewer/picture_texts.h"
 #include "viewer/ui/web_form.h"
 
@@ -113,13 +112,19 @@ void TWebForm::HistoryControls() {
     Item(name)->setEnabled(n >= 1);
   Item("mnuBookmarkUnmark")->setEnabled(n >= 1);
   Item("mnuHistorySort")->setEnabled(n >= 2);
+  // The file commands work on the current entry, the batch items on the list.
+  for (const char* name : {"mnuFCopy", "mnuFMove", "mnuDeleteV", "mnuRecycle", "mnuDeleteP"}) Item(name)->setEnabled(n >= 1);
+  for (const char* name : {"mnuBatchMove", "mnuBatchDelete"}) Item(name)->setEnabled(n >= 2);
   statusPanels_[3]->setText(QString::fromStdString(Bookmarks.CountText()));
 }
 
 void TWebForm::HistoryChangeUpdate() {
   QThread::msleep(66);
   const bool hadEntry = Bookmarks.Current().has_value();
-  const std::optional<std::string> next = hadEntry ? Bookmarks.RemoveCurrent() : std::nullopt;
+  ShowEntryInPlace(hadEntry ? Bookmarks.RemoveCurrent() : std::nullopt);
+}
+
+void TWebForm::ShowEntryInPlace(const std::optional<std::string>& next) {
   if (next) {
     if (IsFile(*next)) {
       BtnOpenEx(*next);
@@ -328,27 +333,6 @@ void TWebForm::btnExploreClick() {
     }
   }
   if (ExploreFolder) ExploreFolder(folder);
-}
-
-void TWebForm::RecycleCurrentFile() {
-  const auto entry = Bookmarks.Current();
-  if (!entry) return;
-  const bool confirm = !ConfirmDeletions || ConfirmDeletions();
-  if (confirm && !recycleSilenced_) {
-    const int answer = ShowMsgBox("", "Recycle", fs::path(*entry).filename().string() +
-                                                      "\n\n[Yes to All] avoids this dialog (for experts).",
-                                  mtConfirmation, mbYes | mbNo | mbYesToAll, ButtonIndex(mbNo), 0);
-    if (answer == mrYesToAll) recycleSilenced_ = true;
-    if (answer != mrYes && answer != mrYesToAll) return;
-  }
-  std::string error;
-  TFreedesktopTrash trash;
-  if (!trash.MoveToTrash(fs::path(*entry), error)) {
-    ShowMsgBox("", "", *entry + "\n\n" + error, mtError, mbOK, kAutomaticDefault, 0);
-    return;
-  }
-  document_.SetModified(false);
-  HistoryChangeUpdate();
 }
 
 void TWebForm::SaveLatestBookmarks() {

@@ -5,7 +5,8 @@
 //   viewer_window_shot OUT.png --open FILE... [--zoom N | --full] [--select L,T,R,B]
 //                      [--run ITEM]... [--menu MENU]
 // --run triggers menu items after the selection (mnuCrop, mnuRotate90, ...), --menu
-// drops a menu down at the end; --no-half switches Half JPEG mode off.
+// drops a menu down at the end; --no-half switches Half JPEG mode off; --qt-dialogs shows
+// the questions a command asks (the picture is taken while the first one is open).
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/qt_dialogs.h"
+#include "platform/dialogs.h"
 #include "viewer/ui/web_form.h"
 
 int main(int argc, char** argv) {
@@ -28,8 +31,11 @@ int main(int argc, char** argv) {
 
   kelvra::TVControls8900 settings;
   settings.ScreenBar = !open && argc > 3 && QString(argv[3]) == "merged";
-  for (int i = 2; i < argc; ++i)
+  kelvra::TQtDialogs qtDialogs;
+  for (int i = 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-half") settings.ScaleJPEG = false;
+    if (std::string(argv[i]) == "--qt-dialogs") kelvra::SetDialogs(&qtDialogs);
+  }
   kelvra::TWebForm form(settings);
   form.move(0, 0);
   form.resize(1000, 680);
@@ -48,7 +54,7 @@ int main(int argc, char** argv) {
         else if (a == "--run" && i + 1 < argc) run.push_back(argv[++i]);
         else if (a == "--menu" && i + 1 < argc) drop = argv[++i];
         else if (a == "--full") full = true;
-        else if (a == "--no-half") continue;
+        else if (a == "--no-half" || a == "--qt-dialogs") continue;
         else if (a == "--select" && i + 1 < argc)
           for (const QString& v : QString(argv[++i]).split(',')) select.push_back(v.toInt());
         else files.push_back(a);
@@ -70,8 +76,9 @@ int main(int argc, char** argv) {
     }
   });
   QTimer::singleShot(1200, [&] {
-    const QPixmap shot = form.screen()->grabWindow(0, form.frameGeometry().x(), form.frameGeometry().y(),
-                                                   form.frameGeometry().width(), form.frameGeometry().height());
+    // A question may open anywhere on the screen: then the whole screen is taken.
+    const QRect area = &kelvra::Dialogs() == &qtDialogs ? form.screen()->geometry() : form.frameGeometry();
+    const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     app.exit(shot.save(out) ? 0 : 1);
   });
   return app.exec();

@@ -69,7 +69,9 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         // the edit commands follow the picture, the marquee and the undo copy
         "mnuUndo", "mnuUndoP", "mnuCrop", "mnuTrim1", "mnuCopyImage", "mnuCopyP", "mnuCopyViewport", "mnuCopyMask",
         "mnuPreset_Region", "mnuPreset_Region2", "mnuRotate90", "mnuRotate270", "mnuRotateNormal", "mnuRotateFine", "mnuMirrorVert",
-        "mnuMirrorHorz"};
+        "mnuMirrorHorz",
+        // the file commands follow the bookmark list
+        "mnuFCopy", "mnuFMove", "mnuDeleteV", "mnuRecycle", "mnuDeleteP", "mnuBatchMove", "mnuBatchDelete"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
