@@ -1,10 +1,12 @@
 #include "lab/lab_editor.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "lab/lab_files.h"
 #include "platform/app_info.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/text_decode.h"
 
 namespace kelvra {
@@ -100,6 +102,30 @@ std::string TLabEditor::JpegComment() const {
   std::string text = std::string("Encoder: ") + kCaption + " (" + kMakerWebAddress + ")\n\nLab Commands:\n\n";
   for (const std::string& line : lines_) text += line + "\n";
   return text;
+}
+
+std::string LabScriptFolder(const TLabEditor& editor) {
+  std::error_code ec;
+  if (!editor.ScriptFolder.empty() && std::filesystem::is_directory(editor.ScriptFolder, ec)) return editor.ScriptFolder;
+  const std::filesystem::path scripts = ProgramFolder() / "bipfiles";
+  return (std::filesystem::is_directory(scripts, ec) ? scripts : ProgramFolder()).string();
+}
+
+TWindowBounds LabEditorBounds(const TWindowBounds& saved, int screenWidth, int screenHeight, int mainRight) {
+  if (saved.Left == -1) {
+    if (screenWidth - mainRight > 320) return {mainRight, 0, mainRight + 320, 480};
+    return {0, 0, 320, 480};
+  }
+  TWindowBounds b{std::max(saved.Left, 0), std::max(saved.Top, 0), std::min(saved.Right, screenWidth),
+                  std::min(saved.Bottom, screenHeight)};
+  if (b.Right - b.Left < 64 || b.Bottom - b.Top < 64) {
+    const int w = screenWidth / 2, h = screenHeight * 3 / 4;
+    b.Left = std::min(b.Left, screenWidth - w);
+    b.Top = std::min(b.Top, screenHeight - h);
+    b.Right = b.Left + w;
+    b.Bottom = b.Top + h;
+  }
+  return b;
 }
 
 }  // namespace kelvra

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_bounds.h"
+
 namespace kelvra {
 
 inline constexpr const char* kLabFileFilter = "BIP (Batch Image Processor)|*.bip";
@@ -57,5 +59,15 @@ class TLabEditor {
   bool changed_ = false;
   bool active_ = false;
 };
+
+// Where the script dialogs start: the folder of the last script, else "bipfiles" below
+// the program's folder, else the program's folder.
+std::string LabScriptFolder(const TLabEditor& editor);
+
+// Where the editor window opens: 320 x 480 at the top left when never placed (Left -1),
+// right of the main window when the screen has more than 320 pixels there; saved bounds
+// kept on the screen, and a window under 64 pixels either way made half the screen wide
+// and three quarters of it high.
+TWindowBounds LabEditorBounds(const TWindowBounds& saved, int screenWidth, int screenHeight, int mainRight);
 
 }  // namespace kelvra

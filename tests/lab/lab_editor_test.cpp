@@ -92,5 +92,22 @@ TEST_F(LabEditor, OptionsSayWhatTheyDoAndTheCommentFollowsThem) {
   EXPECT_EQ(editor.JpegComment(), "");
 }
 
+TEST(LabEditorBounds, PlacesTheWindowOnTheScreen) {
+  struct Case {
+    const char* name;
+    TWindowBounds saved;
+    int mainRight;
+    TWindowBounds placed;
+  } cases[] = {
+      {"never placed, room on the right", {-1, 0, 0, 0}, 900, {900, 0, 1220, 480}},
+      {"never placed, no room", {-1, 0, 0, 0}, 1000, {0, 0, 320, 480}},
+      {"saved inside", {100, 50, 500, 650}, 900, {100, 50, 500, 650}},
+      {"saved past the edges", {-20, -5, 1400, 900}, 900, {0, 0, 1280, 800}},
+      {"too narrow", {100, 50, 150, 650}, 900, {100, 50, 740, 650}},
+      {"too low near the corner", {1200, 780, 1270, 790}, 900, {640, 200, 1280, 800}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LabEditorBounds(c.saved, 1280, 800, c.mainRight), c.placed) << c.name;
+}
+
 }  // namespace
 }  // namespace kelvra

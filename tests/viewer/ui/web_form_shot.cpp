@@ -5,7 +5,8 @@
 //   viewer_window_shot OUT.png --open FILE... [--zoom N | --full] [--select L,T,R,B]
 //                      [--run ITEM]... [--menu MENU]
 // --run triggers menu items after the selection (mnuCrop, mnuRotate90, ...), --menu
-// drops a menu down at the end; --no-half switches Half JPEG mode off.
+// drops a menu down at the end; --no-half switches Half JPEG mode off; --whole takes
+// the whole screen (for windows beside the viewer, such as the Lab script).
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         else if (a == "--run" && i + 1 < argc) run.push_back(argv[++i]);
         else if (a == "--menu" && i + 1 < argc) drop = argv[++i];
         else if (a == "--full") full = true;
-        else if (a == "--no-half") continue;
+        else if (a == "--no-half" || a == "--whole") continue;
         else if (a == "--select" && i + 1 < argc)
           for (const QString& v : QString(argv[++i]).split(',')) select.push_back(v.toInt());
         else files.push_back(a);
@@ -69,9 +70,12 @@ int main(int argc, char** argv) {
       form.menuBar()->setActiveAction(a);
     }
   });
+  // --whole: the screen, for windows the viewer opens beside itself.
+  bool whole = false;
+  for (int i = 2; i < argc; ++i) whole = whole || std::string(argv[i]) == "--whole";
   QTimer::singleShot(1200, [&] {
-    const QPixmap shot = form.screen()->grabWindow(0, form.frameGeometry().x(), form.frameGeometry().y(),
-                                                   form.frameGeometry().width(), form.frameGeometry().height());
+    const QRect r = whole ? form.screen()->geometry() : form.frameGeometry();
+    const QPixmap shot = form.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     app.exit(shot.save(out) ? 0 : 1);
   });
   return app.exec();
