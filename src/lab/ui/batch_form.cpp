@@ -6,6 +6,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "platform/folders.h"
 
 namespace kelvra {
 namespace {
@@ -14,16 +19,16 @@ std::string RunFileDialog(QWidget* parent, bool save, const std::string& title, 
                           const std::string& name) {
   const QString start = QString::fromStdString(folder + (name.empty() ? "" : "/" + name));
   const QString filter = "BIP (Batch Image Processor) (*.bip)";
-  QString chosen;
-  if (save) {
-    QFileDialog dialog(parent, QString::fromStdString(title), start, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("bip");
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().front();
-  } else {
-    chosen = QFileDialog::getOpenFileName(parent, QString::fromStdString(title), start, filter);
-  }
-  return chosen.toStdString();
+  QFileDialog dialog(parent, QString::fromStdString(title), start, filter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (!save) dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix("bip");
+  // The program's recent folders are one click away, as in every file dialog of the program.
+  QList<QUrl> places = dialog.sidebarUrls();
+  places << QUrl::fromLocalFile(QString::fromStdString(RecentFolder().string()));
+  dialog.setSidebarUrls(places);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace
@@ -102,14 +107,14 @@ void TBatchForm::mnuNewBClick() {
 void TBatchForm::mnuOpenBClick() {
   const std::string file = ChooseOpen("Open Lab Commands", LabScriptFolder(editor_), editor_.ScriptName);
   if (file.empty()) return;
-  editor_.Open(file);
+  if (editor_.Open(file) && AddRecentFolder) AddRecentFolder(std::filesystem::path(file).parent_path().string());
   UpdateItems();
 }
 
 void TBatchForm::mnuSaveBClick() {
   const std::string file = ChooseSave("Save Lab Commands", LabScriptFolder(editor_), editor_.ScriptName);
   if (file.empty()) return;
-  editor_.Save(file);
+  if (editor_.Save(file) && AddRecentFolder) AddRecentFolder(std::filesystem::path(file).parent_path().string());
   UpdateItems();
 }
 

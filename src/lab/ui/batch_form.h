@@ -38,6 +38,8 @@ class TBatchForm : public QMainWindow {
   // The file dialogs: title, starting folder and name; "" when cancelled. Tests replace them.
   std::function<std::string(const std::string& title, const std::string& folder, const std::string& name)> ChooseOpen;
   std::function<std::string(const std::string& title, const std::string& folder, const std::string& name)> ChooseSave;
+  // A script file opened or saved: its folder joins the program's recent folders.
+  std::function<void(const std::string& folder)> AddRecentFolder;
   // Told when the window closes (hidden, never destroyed): its bounds to keep.
   std::function<void(const QRect& bounds)> BoundsClosed;
 

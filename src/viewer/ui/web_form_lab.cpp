@@ -71,6 +71,9 @@ void TWebForm::mnuBatchEditor1Click() {
     batchForm_->setGeometry(screen.x() + b.Left, screen.y() + b.Top, b.Right - b.Left, b.Bottom - b.Top);
     batchForm_->Perform = [this] { PerformScript(); };
     batchForm_->HelpHandler = [this](int context) { ShowHelp(context); };
+    batchForm_->AddRecentFolder = [this](const std::string& folder) {
+      if (AddRecentFolder) AddRecentFolder(folder);
+    };
     batchForm_->BoundsClosed = [this](const QRect& r) {
       settings_.LabBounds = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     };

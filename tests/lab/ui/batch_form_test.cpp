@@ -91,6 +91,8 @@ TEST_F(BatchFormTest, OpenAndSaveThroughTheChosenFiles) {
     asked = title + " " + folder + " " + name;
     return (dir / "not-a-script.bip").string();
   };
+  std::vector<std::string> recent;
+  batch.AddRecentFolder = [&](const std::string& folder) { recent.push_back(folder); };
   EXPECT_FALSE(batch.Item("mnuSaveB")->isEnabled());
   batch.Memo1()->setPlainText("AUTO_GAMMA\nSAVE=_fixed");
   EXPECT_TRUE(batch.Item("mnuSaveB")->isEnabled());
@@ -98,12 +100,14 @@ TEST_F(BatchFormTest, OpenAndSaveThroughTheChosenFiles) {
   EXPECT_EQ(asked, "Save Lab Commands");
   EXPECT_TRUE(fs::exists(dir / "fix.bip"));
   EXPECT_EQ(batch.windowTitle(), "Lab Script - fix.bip");
+  EXPECT_EQ(recent, std::vector<std::string>{dir.string()});
 
   std::ofstream(dir / "not-a-script.bip", std::ios::binary) << std::string("\x89PNG\r\n\x1A\n", 8);
   batch.Item("mnuOpenB")->trigger();
   EXPECT_EQ(asked, "Open Lab Commands " + dir.string() + " fix.bip");
   EXPECT_EQ(batch.Memo1()->toPlainText(), "AUTO_GAMMA\nSAVE=_fixed");  // a failed open keeps the text
   EXPECT_EQ(dialogs.Records().back().text, "not-a-script.bip is not a text file.");
+  EXPECT_EQ(recent.size(), 1u);  // nothing opened, nothing added
 }
 
 }  // namespace
