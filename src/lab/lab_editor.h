@@ -40,7 +40,7 @@ class TLabEditor {
   bool New();
   // "&Open" of the chosen file. A file that cannot be read keeps the text and says why.
   bool Open(const std::string& path);
-  // "&Save" to the chosen file, with the design's failure message.
+  // "&Save" to the chosen file; a failed write says the drive or folder cannot be reached.
   bool Save(const std::string& path);
   // The two options; each says what it now does.
   void ToggleNoBackup();

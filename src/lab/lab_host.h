@@ -46,7 +46,7 @@ enum class TLabControl : uint8_t {
 // What running one image row did.
 enum class TLabRunResult {
   Ran,
-  Skipped,      // arguments outside what the row needs: nothing happens, by design
+  Skipped,      // arguments outside what the row needs: the line does nothing
   Failed,       // the operation failed; error says why
   Unavailable,  // the row exists but its operation does not yet
 };

@@ -48,6 +48,8 @@ class TDocumentLabHost : public ILabHost {
   // copy, which a run keeps.
   void ClearBuffers(bool) override {}
 
+  // How RELOAD and LOADFILE open files from now on.
+  void SetOpenOptions(TOpenOptions open) { open_ = std::move(open); }
   // Esc or a click on the picture during a run; a new run starts without it.
   void RequestStop() { stop_ = true; }
   void ClearStop() { stop_ = false; }

@@ -86,7 +86,9 @@ TEST_F(LabCli, AFolderOfMixedFormatsGoesOnPastTheFilesItCannotDo) {
     EXPECT_EQ(got.Width, doc.PictureWidth());
     EXPECT_EQ(got.Height, doc.PictureHeight());
     // Lossless formats keep every byte; the JPEG is encoded again.
-    if (f.extension() != ".jpg") EXPECT_TRUE(got.Data == doc.Bitmap().Store().Data);
+    if (f.extension() != ".jpg") {
+      EXPECT_TRUE(got.Data == doc.Bitmap().Store().Data);
+    }
   }
 }
 

@@ -67,7 +67,9 @@ TEST(LabCommandTable, EveryKeywordOnceInOrderEachRowLiveControlOrWaiting) {
     if (std::string(d.LabKeyword) == "CROP_EX") crop = at;
     if (std::string(d.LabKeyword) == "ROTATE_FINE") rotate = at;
     // A control command has no function here; a live row has no control command.
-    if (d.Control != TLabControl::None) EXPECT_FALSE(d.Live());
+    if (d.Control != TLabControl::None) {
+      EXPECT_FALSE(d.Live());
+    }
   }
   EXPECT_EQ(keywords.size(), 177u);
   EXPECT_LT(prompt, crop);

@@ -36,8 +36,11 @@ TEST(LabFiles, LoadFileNamesStayInThePicturesFolder) {
     std::string path, error;
     const bool ok = LoadFilePath(c.current, c.argument, path, error);
     EXPECT_EQ(ok, *c.path != 0);
-    if (ok) EXPECT_EQ(path, c.path);
-    else EXPECT_FALSE(error.empty());
+    if (ok) {
+      EXPECT_EQ(path, c.path);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
   }
 }
 
@@ -74,7 +77,9 @@ TEST(LabFiles, ScriptFilesReadAnyLineEndAndRefuseWhatIsNoScript) {
     error.clear();
     const bool ok = ReadLabScriptFile((dir / c.name).string(), got, error);
     EXPECT_EQ(ok, !c.lines.empty());
-    if (ok) EXPECT_EQ(got, c.lines);
+    if (ok) {
+      EXPECT_EQ(got, c.lines);
+    }
     EXPECT_EQ(error, c.error);
   }
   std::vector<std::string> got;

@@ -57,7 +57,9 @@ TEST(LabLine, Numbers) {
     SCOPED_TRACE(c.text);
     int32_t v = 0;
     EXPECT_EQ(ParseLabNumber(c.text, v), c.ok);
-    if (c.ok) EXPECT_EQ(v, c.value);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    }
   }
 }
 

@@ -228,6 +228,8 @@ class TWebForm : public QMainWindow {
   // The editor's "&Perform": the script runs on the picture; Esc or a click on it stops.
   void PerformScript();
   TLabEditor& LabEditor() { return labEditor_; }
+  // Told when a run ends (the application's one-shot then says "Lab done.").
+  std::function<void()> LabRunEnded;
   TBatchForm* BatchForm() const { return batchForm_; }
 
   // Shows the blank 32 x 32 picture.

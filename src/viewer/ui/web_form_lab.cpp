@@ -98,12 +98,18 @@ void TWebForm::mnuBatchEditor1Click() {
 void TWebForm::PerformScript() {
   if (labEditor_.Lines().empty()) return;
   show();
+  // Files a script opens come at full size, as kelvra-cli opens them, so a script gives
+  // the same pixels in both.
+  TOpenOptions open = OpenOptions();
+  open.ScaleJpeg = false;
+  labHost_->SetOpenOptions(std::move(open));
   TScriptStopFilter stop(*labHost_, sky95_);
   qApp->installEventFilter(&stop);
   const std::optional<TLabRunReport> report = PerformLabScript(document_, labEditor_, *labHost_);
   qApp->removeEventFilter(&stop);
   UpdateCaption();
   sky95_->update();
+  if (report && LabRunEnded) LabRunEnded();
   if (report && report->End == TLabEnd::Failed)
     ShowMsgBox("", "", "Line " + std::to_string(report->Line) + ": " + report->Error, mtError, mbOK, kAutomaticDefault,
                kLabHelpContext);
