@@ -12,6 +12,7 @@
 #include "imaging/jpeg/jpeg_settings.h"
 #include "viewer/picture_document.h"
 #include "viewer/picture_loader.h"
+#include "platform/large_buffer.h"
 #include "viewer/picture_save.h"
 
 namespace kelvra::cli {
@@ -155,10 +156,13 @@ int RunConvert(const std::vector<std::string>& args) {
     request.Format = chosen->Index;
     request.JpegSetting = static_cast<int32_t>(quality);
     request.Progressive = progressive;
-    // The picture is not needed after this: the writer may spend it.
-    request.SpendPicture = true;
+    // The last picture is not needed after this: the writer may spend it. Before that,
+    // each picture's buffer, kept whole, serves the next one (no fresh pages to fault in).
+    const bool last = &file == &files.back();
+    request.SpendPicture = last;
     std::string why;
     const TSaveOutcome outcome = SavePictureAs(document, request, &why);
+    if (!last) KeepSpareBuffer(document.TakeBitmap().TakeStore().Data);
     if (outcome == TSaveOutcome::Saved) {
       std::printf("%s -> %s\n", file.c_str(), output.c_str());
       if (pages > 1)

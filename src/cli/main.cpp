@@ -30,6 +30,13 @@ const Command kCommands[] = {
      "                        --progressive also makes interlaced PNG; --page N writes page N (default 1)\n"
      "                        of a multi-page file; a damaged file is written with a warning",
      kelvra::cli::RunConvert},
+    {"lab",
+     "lab SCRIPT.bip [--out DIR] [--to EXT] [--overwrite] [--passes N] FILE...\n"
+     "                        run a Lab script on each file and write the result as NAME.EXT beside it (or\n"
+     "                        into DIR; EXT is the file's own unless --to names one) unless the script saved\n"
+     "                        it; questions take their default answer (\"Abort batch processing?\": Yes);\n"
+     "                        a LOOP makes at most N passes (default 1)",
+     kelvra::cli::RunLab},
 };
 
 void PrintUsage(FILE* out) {

@@ -1,8 +1,12 @@
 #include "viewer/operations.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "imaging/convert/color_depth.h"
+#include "platform/numeric.h"
+
 #include "imaging/imglib/imglib.h"
 #include "viewer/edit_frame.h"
 
@@ -13,6 +17,13 @@ TSelection CropRegion(const TOperationArgs& a) { return {a[0], a[1], a[0] + a[2]
 
 PixelStore MakeCrop(const PixelStore& s, const TOperationArgs& a, const TOperationEnv&) {
   return CopyRegion(s, CropRegion(a));
+}
+
+// A1 left + 65536 * top, A2 right + 65536 * bottom.
+TSelection CornersRegion(const TOperationArgs& a) { return {a[0] & 0xFFFF, a[0] >> 16, a[1] & 0xFFFF, a[1] >> 16}; }
+
+PixelStore MakeCropCorners(const PixelStore& s, const TOperationArgs& a, const TOperationEnv&) {
+  return CopyRegion(s, CornersRegion(a));
 }
 
 PixelStore MakeTrim(const PixelStore& s, const TOperationArgs& a, const TOperationEnv&) {
@@ -64,27 +75,218 @@ void RunPosterize(TBitmap& b, const TOperationArgs&, const TOperationEnv&) {
 
 void RunGrayscale(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { ApplyGrayRule(b); }
 
+// Row builders for the Lab's rows. Pending: a keyword whose operation is not there yet,
+// with the argument rule it will have.
+constexpr TOperationDef Pending(const char* keyword, TArgRule rule = TArgRule::None, int count = 0, int32_t min = 0,
+                                int32_t max = 0) {
+  return {keyword, keyword, rule, count, min, max, "", false, nullptr, nullptr, nullptr};
+}
+constexpr TOperationDef Pending(const char* keyword, std::initializer_list<TArgSpec> each) {
+  TOperationDef d = Pending(keyword, TArgRule::Each, static_cast<int>(each.size()));
+  int i = 0;
+  for (const TArgSpec& a : each) d.Each[i++] = a;
+  return d;
+}
+constexpr TOperationDef Control(const char* keyword, TLabControl control) {
+  TOperationDef d = Pending(keyword);
+  d.Control = control;
+  return d;
+}
+constexpr TArgSpec Free() { return {}; }
+constexpr TArgSpec Needs(int32_t min, int32_t max) { return {TArgCheck::Needs, min, max}; }
+constexpr TArgSpec Clamp(int32_t min, int32_t max) { return {TArgCheck::Clamp, min, max}; }
+constexpr TArgSpec NonZeroClamp(int32_t min, int32_t max) { return {TArgCheck::NonZeroClamp, min, max}; }
+
+// The Lab keywords in dispatch order, then the operations no script names.
 constexpr TOperationDef kOperations[] = {
+    Pending("TEXTMARK_TOPLEFT"),
+    Pending("TEXTMARK_TOPRIGHT"),
+    Pending("TEXTMARK_BOTTOMLEFT"),
+    Pending("TEXTMARK_BOTTOMRIGHT"),
+    Pending("DELACE"),
+    Control("BENCHMARK_START", TLabControl::BenchmarkStart),
+    Control("BENCHMARK_END", TLabControl::BenchmarkEnd),
+    Pending("ZEROMAP"),
+    Pending("CENTER"),
+    Pending("EQUALIZE"),
+    Pending("WHITEBALANCE", TArgRule::None, 3),
+    Pending("NEGATIVE"),
+    Pending("MAP_RGB", TArgRule::None, 3),
+    Pending("MAP_RGB_EX", TArgRule::None, 3),
+    Pending("MAP_RGB_HIGH", {Free(), Free(), Clamp(1, 999)}),
+    Pending("MAP_RGB_LOW", {Free(), Free(), Clamp(1, 999)}),
+    Pending("BRIGHTNESS_HIGH", {Clamp(-255, 255), Clamp(-255, 255), NonZeroClamp(INT32_MIN, INT32_MAX)}),
+    Pending("BRIGHTNESS_LOW", {Clamp(-255, 255), Clamp(-255, 255), NonZeroClamp(INT32_MIN, INT32_MAX)}),
+    Pending("CONTRAST_HIGH", {Clamp(-255, 255), Clamp(-255, 255), NonZeroClamp(INT32_MIN, INT32_MAX)}),
+    Pending("CONTRAST_LOW", {Clamp(-255, 255), Clamp(-255, 255), NonZeroClamp(INT32_MIN, INT32_MAX)}),
+    Pending("MAP_RED", TArgRule::None, 2),
+    Pending("MAP_GRN", TArgRule::None, 2),
+    Pending("MAP_BLU", TArgRule::None, 2),
+    Pending("CONFORM_RED", TArgRule::Needs, 2, 1, 254),
+    Pending("CONFORM_GRN", TArgRule::Needs, 2, 1, 254),
+    Pending("CONFORM_BLU", TArgRule::Needs, 2, 1, 254),
+    Pending("CONFORM_GAMMA_RGB", TArgRule::None, 3),
+    Pending("CONFORM_GAMMA", TArgRule::Needs, 1, 1, 254),
+    Pending("CONFORM_LIT", TArgRule::Needs, 2, 1, 254),
+    Pending("CONFORM_SAT", TArgRule::Needs, 2, 1, 254),
+    Pending("NORMALIZE"),
+    Pending("USE_CONFORM_DATA"),
+    Pending("USE_CONFORM_SAT_DATA"),
+    Pending("GET_CONFORM_DATA"),
+    Pending("GET_CONFORM_DATA_EX"),
+    Pending("MAP_EQ", TArgRule::None, 3),
+    Pending("MAP_EQ_EX", TArgRule::None, 3),
+    Pending("MAP_LIT_EX", {Free(), Free(), Clamp(0, 99)}),
+    Pending("MAP_LIT", {Free(), Free(), Clamp(0, 99)}),
+    Pending("AUTO_SATURATE"),
+    Pending("AUTO_REFERENCE"),
+    Pending("REFERENCE", TArgRule::None, 1),
+    Pending("AUTO_LIGHTING"),
+    Pending("AUTO_CONTRAST"),
+    Pending("AUTO_FLASH", TArgRule::None, 1),
+    Pending("AUTO_GAMMA"),
+    Pending("AUTO_BALANCE"),
+    Pending("AUTO_WHITE"),
+    Pending("MAP_SAT", TArgRule::None, 2),
+    Pending("LIMIT_RED", TArgRule::None, 3),
+    Pending("LIMIT_GRN", TArgRule::None, 3),
+    Pending("LIMIT_BLU", TArgRule::None, 3),
+    Pending("LIMIT_ALL", TArgRule::None, 3),
+    Control("RELOAD", TLabControl::Reload),
+    Control("NOMODIFYFLAG", TLabControl::NoModifyFlag),
+    Control("NEXT", TLabControl::Next),
+    Control("PREVIOUS", TLabControl::Previous),
+    Control("PROMPT", TLabControl::Prompt),
+    Control("TRACE", TLabControl::Trace),
+    Control("PROMPTSTRING", TLabControl::PromptString),
+    Control("LOADFILE", TLabControl::LoadFile),
+    Control("PROMPT_NOT_FILESTRING", TLabControl::PromptNotFileString),
+    Control("PROMPT_HAS_FILESTRING", TLabControl::PromptHasFileString),
+    Control("DELETE", TLabControl::Delete),
+    Control("LOOP", TLabControl::Loop),
+    {"CropCorners", "CROP", TArgRule::CropCorners, 2, 0, 0, "", false, nullptr, nullptr, MakeCropCorners},
     {"Crop", "CROP_EX", TArgRule::CropRect, 4, 0, 0, "mnuCrop", false, nullptr, nullptr, MakeCrop},
-    {"Trim", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuTrim1", false, nullptr, nullptr, MakeTrim},
-    {"PasteInto", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuPasteMask1", true, nullptr, RunPasteInto, nullptr},
+    Control("SAVE", TLabControl::Save),
+    Pending("ARTIFACT", TArgRule::None, 1),
+    Pending("DUPLICATE"),
+    Pending("SWAP"),
+    Pending("COPYTOBACKUP"),
+    Pending("COPYFROMBACKUP"),
+    Control("CLEARBUFFERS", TLabControl::ClearBuffers),
+    Pending("AVERAGE", TArgRule::Clamp, 1, 1, 255),
+    Pending("MULTIPLY"),
+    Pending("MINIMUM"),
+    Pending("MAXIMUM"),
+    Pending("DIFFERENCE"),
+    Pending("SUBTRACT"),
+    Pending("MOSAIC", TArgRule::Needs, 1, 2, 16),
+    Pending("DESCREEN_LIGHT"),
+    Pending("DESCREEN_MEDIUM"),
+    Pending("DESCREEN_STRONG"),
+    Pending("DESCREEN_HIGH"),
+    Pending("DEFOCUS", TArgRule::Clamp, 1, 1, 255),
+    Pending("GAUSSIAN", TArgRule::Clamp, 1, 1, 255),
+    Pending("OUTLIER", TArgRule::Clamp, 1, 1, 255),
+    Pending("SOFTEN", TArgRule::Clamp, 1, 1, 10),
+    Pending("DESPECKLE", TArgRule::Clamp, 1, 1, 9),
+    Pending("UNSPOT", TArgRule::Needs, 1, -127, 127),
+    Pending("MEANREMOVAL", TArgRule::Clamp, 1, 1, 5),
+    Pending("HIGHPASS", TArgRule::Clamp, 1, 1, 3),
+    Pending("HIGHPASSMEDIUM", TArgRule::Clamp, 1, 1, 3),
+    Pending("HIGHPASSLIGHT"),
+    Pending("BORDER", {Free(), Needs(1, 239), Needs(1, 239)}),
+    Pending("BORDER_LETTERBOX", {Free(), Needs(1, 239), Needs(1, 239)}),
+    Pending("INTERLACE", {Needs(1, 255), Needs(0, 1)}),
+    Pending("MASK_HLS", TArgRule::None, 3),
+    Pending("MASK_HLSINV", TArgRule::None, 3),
+    Pending("REPLACE_RGB", TArgRule::None, 3),
+    Pending("REPLACE_RGBINV", TArgRule::None, 3),
+    Pending("REPLACE_HLSINV", TArgRule::None, 3),
+    Pending("REPLACE_HLS", TArgRule::None, 3),
+    Pending("AIRBRUSH", TArgRule::None, 3),
+    Pending("MASK_GRAYSCALE"),
+    Pending("MASK_CONTRAST", {Clamp(1, 500), Clamp(0, 99)}),
+    Pending("MASK_MIDTONES", {Clamp(1, 500), Clamp(0, 99)}),
+    Pending("MASK_SHADOWS", {Clamp(1, 500), Clamp(0, 99)}),
+    Pending("MASK_HIGHLIGHTS", {Clamp(1, 500), Clamp(0, 99)}),
+    Pending("GAMMA", TArgRule::Needs, 3, 1, 500),
+    Pending("BACK_FILL", {Clamp(1, 255), Clamp(1, 500), NonZeroClamp(1, 999)}),
+    Pending("FLASH_FILL", {Clamp(1, 500), Clamp(100, 500), NonZeroClamp(1, 999)}),
+    Pending("GAMMA_SUPPRESS_EX", {Clamp(0, 255), Clamp(1, 999)}),
+    Pending("SUPPRESS_EX", {Clamp(0, 255), Clamp(0, 255), Clamp(1, 999)}),
+    Pending("GAMMA_FILL", TArgRule::Needs, 3, 1, 500),
+    Pending("ATTENUATE_EX", TArgRule::Clamp, 1, 1, 999),
+    Pending("UNWASH_EX", TArgRule::Clamp, 1, 1, 999),
+    Pending("BOOST", {Clamp(1, 999), Free()}),
+    Pending("UNEQUALIZE", {Clamp(1, 999), Free()}),
+    Pending("UNCOOK_EX", TArgRule::Clamp, 1, 1, 500),
+    Pending("OPTIMIZE", TArgRule::Clamp, 1, 0, 999),
+    Pending("OPTIMIZE_EX", TArgRule::Clamp, 1, 0, 999),
+    Pending("GAMMA_SUPRESS", TArgRule::Clamp, 3, 0, 255),
+    Pending("GAMMA_SUPPRESS", TArgRule::Clamp, 3, 0, 255),
+    Pending("BRIGHTNESS", TArgRule::Needs, 3, -255, 255),
+    Pending("SHIFT", TArgRule::Needs, 3, -255, 255),
+    Pending("ZERO"),
+    Pending("ZEROSHIFT"),
+    Pending("CONTRAST", TArgRule::Needs, 3, -255, 255),
+    Pending("CONTRAST_CURVE", TArgRule::Clamp, 3, -255, 255),
+    Pending("UNCOOK"),
+    Pending("UNWASH"),
+    Pending("ATTENUATE"),
+    Pending("SUPRESS", TArgRule::Clamp, 2, 0, 255),
+    Pending("SUPPRESS", TArgRule::Clamp, 2, 0, 255),
+    Pending("ENHANCE", TArgRule::Needs, 2, 0, 255),
+    Pending("LEVELS", TArgRule::Needs, 2, 0, 255),
+    Pending("LIGHTING", TArgRule::Needs, 2, 0, 255),
+    Pending("SATURATION", {Needs(1, 255), Needs(0, 254)}),
+    Pending("GAMMA_SATURATION", TArgRule::Needs, 1, 0, 500),
+    Pending("UNSHARPMASK", {Needs(0, 255), Needs(0, 255), Free()}),
+    Pending("CLEAN", TArgRule::Needs, 2, 0, 255),
+    Pending("MASK_EDGES", TArgRule::Needs, 2, 0, 255),
+    Pending("DEFOG", TArgRule::Needs, 2, 0, 255),
+    Pending("NATURALIZE_RGB", TArgRule::Needs, 2, 0, 255),
+    Pending("NATURALIZE_CCD", TArgRule::Needs, 2, 0, 255),
+    Pending("SHADOWS", TArgRule::Needs, 3, 0, 255),
+    Pending("HIGHLIGHTS", TArgRule::Needs, 3, 0, 255),
+    Pending("HLS", TArgRule::Needs, 3, -999, 999),
+    Pending("RGBMAX"),
+    Pending("RGBMIN"),
+    {"Grayscale", "GRAYSCALE", TArgRule::None, 0, 0, 0, "", true, nullptr, RunGrayscale, nullptr},
+    {"PromoteTo24", "TRUECOLOR", TArgRule::None, 0, 0, 0, "mnuPromote241", false, "Promoting...", RunPromote<pf24bit>, nullptr},
+    Control("REFRESH", TLabControl::Refresh),
+    Pending("POSTERIZE", TArgRule::Needs, 1, 2, 7),
+    {"Posterize16", "QUANTIZE16", TArgRule::None, 0, 0, 0, "mnu4poster", false, "Converting...", RunPosterize<16>, nullptr},
+    {"Posterize256", "QUANTIZE256", TArgRule::None, 0, 0, 0, "mnu8poster", false, "Converting...", RunPosterize<256>, nullptr},
+    Pending("PARAMETRIC_EQ_ALL", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
+    Pending("PARAMETRIC_EQ_RED", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
+    Pending("PARAMETRIC_EQ_GRN", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
+    Pending("PARAMETRIC_EQ_BLU", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
+    Pending("DISTILL%", {Needs(1, 799), Free()}),
+    Pending("RESIZE%", {Needs(1, 799), Free()}),
+    Pending("RESAMPLE%", {Needs(1, 799), Free()}),
+    Pending("DISTILL%%", {Needs(1, 79999), Free()}),
+    Pending("RESIZE%%", {Needs(1, 79999), Free()}),
+    Pending("RESAMPLE%%", {Needs(1, 79999), Free()}),
+    Pending("DISTILL", TArgRule::Needs, 2, 1, 16384),
+    Pending("RESIZE", TArgRule::Needs, 2, 1, 16384),
+    Pending("RESAMPLE", TArgRule::Needs, 2, 1, 16384),
+    Pending("DEPIXELATE", TArgRule::None, 1),
+    Pending("DOWNSAMPLE", TArgRule::Needs, 2, 1, 16384),
     {"FlipVertical", "FLIP_VERTICAL", TArgRule::None, 0, 0, 0, "mnuMirrorVert", false, "Flipping...", RunFlipVertical, nullptr},
     {"FlipHorizontal", "FLIP_HORIZONTAL", TArgRule::None, 0, 0, 0, "mnuMirrorHorz", false, "Flipping...", RunFlipHorizontal,
      nullptr},
     {"Rotate", "ROTATE", TArgRule::Needs, 1, 1, 359, "mnuRotateNormal", false, "Rotating...", nullptr, MakeRotate},
     {"RotateFine", "ROTATE_FINE", TArgRule::Needs, 1, 1, 35999, "mnuRotateFine", false, "Rotating...", nullptr, MakeRotateFine},
-    // Colour depth.
-    {"PromoteTo24", "TRUECOLOR", TArgRule::None, 0, 0, 0, "mnuPromote241", false, "Promoting...", RunPromote<pf24bit>, nullptr},
+    // Not Lab commands: the window's own edits.
+    {"Trim", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuTrim1", false, nullptr, nullptr, MakeTrim},
+    {"PasteInto", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuPasteMask1", true, nullptr, RunPasteInto, nullptr},
+    // Colour depth without a Lab keyword: the menu items.
     {"PromoteTo8", nullptr, TArgRule::None, 0, 0, 0, "mnuPromote81", false, "Promoting...", RunPromote<pf8bit>, nullptr},
     {"PromoteTo4", nullptr, TArgRule::None, 0, 0, 0, "mnuPromote41", false, "Promoting...", RunPromote<pf4bit>, nullptr},
     {"Reduce256", nullptr, TArgRule::Needs, 1, 0, 2, "mnu8bpp1", false, "Converting...", RunReduce<256, false>, nullptr},
     {"ReduceGray256", nullptr, TArgRule::Needs, 1, 0, 2, "mnu8gray", false, "Converting...", RunReduce<256, true>, nullptr},
     {"Reduce16", nullptr, TArgRule::Needs, 1, 0, 2, "mnu4bpp1", false, "Converting...", RunReduce<16, false>, nullptr},
     {"ReduceBW", nullptr, TArgRule::Needs, 1, 0, 2, "mnu1bpp1", false, "Converting...", RunReduce<2, false>, nullptr},
-    {"Posterize256", "QUANTIZE256", TArgRule::None, 0, 0, 0, "mnu8poster", false, "Converting...", RunPosterize<256>, nullptr},
-    {"Posterize16", "QUANTIZE16", TArgRule::None, 0, 0, 0, "mnu4poster", false, "Converting...", RunPosterize<16>, nullptr},
-    // Reached from scripts and from the saturation dialog's grey method.
-    {"Grayscale", "GRAYSCALE", TArgRule::None, 0, 0, 0, "", true, nullptr, RunGrayscale, nullptr},
 };
 
 }  // namespace
@@ -117,19 +319,47 @@ std::string TOperationCall::LabLine() const {
 }
 
 bool TOperationCall::ArgumentsAccepted(int32_t width, int32_t height) const {
-  if (Def == nullptr) return false;
+  return CheckedArguments(width, height).has_value();
+}
+
+std::optional<TOperationArgs> TOperationCall::CheckedArguments(int32_t width, int32_t height) const {
+  if (Def == nullptr) return std::nullopt;
+  TOperationArgs a = Args;
+  auto check = [&a](int i, TArgCheck how, int32_t min, int32_t max) {
+    switch (how) {
+      case TArgCheck::Free: return true;
+      case TArgCheck::Needs: return a[i] >= min && a[i] <= max;
+      case TArgCheck::NonZeroClamp:
+        if (a[i] == 0) return false;
+        [[fallthrough]];
+      case TArgCheck::Clamp: a[i] = kelvra::Clamp(a[i], min, max); return true;
+    }
+    return false;
+  };
   switch (Def->Rule) {
-    case TArgRule::None: return true;
+    case TArgRule::None: return a;
     case TArgRule::Needs:
+    case TArgRule::Clamp:
       for (int i = 0; i < Def->ArgCount; ++i)
-        if (Args[i] < Def->Min || Args[i] > Def->Max) return false;
-      return true;
+        if (!check(i, Def->Rule == TArgRule::Needs ? TArgCheck::Needs : TArgCheck::Clamp, Def->Min, Def->Max))
+          return std::nullopt;
+      return a;
+    case TArgRule::Each:
+      for (int i = 0; i < 4; ++i)
+        if (!check(i, Def->Each[i].Check, Def->Each[i].Min, Def->Each[i].Max)) return std::nullopt;
+      return a;
     case TArgRule::CropRect: {
-      const int64_t right = int64_t{Args[0]} + Args[2], bottom = int64_t{Args[1]} + Args[3];
-      return Args[0] >= 0 && Args[1] >= 0 && Args[2] >= 1 && Args[3] >= 1 && right <= width && bottom <= height;
+      const int64_t right = int64_t{a[0]} + a[2], bottom = int64_t{a[1]} + a[3];
+      if (a[0] >= 0 && a[1] >= 0 && a[2] >= 1 && a[3] >= 1 && right <= width && bottom <= height) return a;
+      return std::nullopt;
+    }
+    case TArgRule::CropCorners: {
+      const TSelection r = CornersRegion(a);
+      if (r.Top >= 0 && r.Left < r.Right && r.Top < r.Bottom && r.Right <= width && r.Bottom <= height) return a;
+      return std::nullopt;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace kelvra

@@ -1,8 +1,12 @@
-// The operation table: every change the picture document can make, as data. Each row
-// names its Lab keyword and argument rule, the menu item that reaches it, whether it
-// needs 24 bits, and the function that runs it. The document's one road, the Lab
-// interpreter, the recorder, the menus and kelvra-cli all read this table; a new
-// operation is a new row, not a new handler in a window.
+// The operation table: every change the picture document can make, as data, and the
+// Lab command table in one. Each row names its Lab keyword and argument rule, the menu
+// item that reaches it, whether it needs 24 bits, and the function that runs it. The
+// document's one road, the Lab interpreter, the recorder, the menus and kelvra-cli all
+// read this table; a new operation is a new row, not a new handler in a window.
+//
+// Rows with a keyword stand in the Lab's dispatch order. A row with neither function
+// nor control command is a keyword whose operation is not there yet: a script naming
+// it is refused in words. Making it live means giving the row its function.
 #pragma once
 
 #include <array>
@@ -13,6 +17,7 @@
 #include <string_view>
 
 #include "imaging/bitmap.h"
+#include "lab/lab_host.h"
 
 namespace kelvra {
 
@@ -22,13 +27,28 @@ struct TOperationEnv {
   const TBitmap* Other = nullptr;    // the clipboard picture of a paste
 };
 
-using TOperationArgs = std::array<int32_t, 4>;  // A1..A4, 0 when absent
+using TOperationArgs = TLabArgs;  // A1..A4, 0 when absent
 
 // How a script's arguments are checked: a call outside the ranges runs nothing.
 enum class TArgRule {
-  None,       // no arguments
-  Needs,      // each used argument must lie in [Min, Max]
-  CropRect,   // A1 left, A2 top >= 0, A3 width, A4 height >= 1, inside the picture
+  None,         // no arguments, or arguments the operation reads as they come
+  Needs,        // each used argument must lie in [Min, Max]
+  CropRect,     // A1 left, A2 top >= 0, A3 width, A4 height >= 1, inside the picture
+  Clamp,        // each used argument is moved into [Min, Max]
+  Each,         // each argument by its own entry of Each
+  CropCorners,  // A1 left + 65536 * top, A2 right + 65536 * bottom (exclusive), inside
+};
+
+// One argument's rule under TArgRule::Each.
+enum class TArgCheck : uint8_t {
+  Free,          // taken as it comes
+  Needs,         // must lie in [Min, Max]
+  Clamp,         // moved into [Min, Max]
+  NonZeroClamp,  // must not be 0, then moved into [Min, Max]
+};
+struct TArgSpec {
+  TArgCheck Check = TArgCheck::Free;
+  int32_t Min = 0, Max = 0;
 };
 
 struct TOperationDef {
@@ -45,6 +65,11 @@ struct TOperationDef {
   // hand it the undo copy and free the working pixels first.
   void (*Run)(TBitmap& bitmap, const TOperationArgs& args, const TOperationEnv& env);
   PixelStore (*Make)(const PixelStore& source, const TOperationArgs& args, const TOperationEnv& env);
+  // A command the Lab interpreter runs itself (PROMPT, SAVE, ...), with no function here.
+  TLabControl Control = TLabControl::None;
+  std::array<TArgSpec, 4> Each{};  // TArgRule::Each
+
+  bool Live() const { return Run != nullptr || Make != nullptr; }
 };
 
 std::span<const TOperationDef> OperationTable();
@@ -59,6 +84,9 @@ struct TOperationCall {
   std::string LabLine() const;
   // Whether the arguments pass the row's rule for a picture of that size.
   bool ArgumentsAccepted(int32_t pictureWidth, int32_t pictureHeight) const;
+  // The arguments the operation gets: clamped where the rule clamps, nullopt where the
+  // rule refuses them.
+  std::optional<TOperationArgs> CheckedArguments(int32_t pictureWidth, int32_t pictureHeight) const;
 };
 
 // A call of the named row; throws std::invalid_argument for an unknown name.

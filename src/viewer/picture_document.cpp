@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 
 #include "imaging/imglib/dib.h"
 #include "platform/clipboard.h"
@@ -157,6 +158,17 @@ TOpenResult TPictureDocument::Reload(const TOpenOptions& options, const TOpenExt
   if (!source_.IsFile()) return {TOpenStatus::NotFound, {}, {}};
   const std::string path = source_.Path;
   return Open(path, options, extras);
+}
+
+TOpenResult TPictureDocument::OpenKeepingName(const std::string& path, const TOpenOptions& options) {
+  const TPictureSource keep = source_, before = previousSource_;
+  TOpenResult r = Open(path, options);
+  if (r.ok()) {
+    source_ = keep;
+    previousSource_ = before;
+    Notify(dcSource);
+  }
+  return r;
 }
 
 bool TPictureDocument::ShowPage(int32_t page, const TOpenOptions& options, std::string* error) {
@@ -347,10 +359,25 @@ void TPictureDocument::RecordLabCommand(const std::string& line) {
     recorded_.push_back(line);
 }
 
-bool TPictureDocument::Apply(const TOperationCall& call, const std::string& context, const TBitmap* other) {
+std::vector<std::string> TPictureDocument::TakeRecordedCommands() { return std::exchange(recorded_, {}); }
+
+void TPictureDocument::MakeTrueColor() {
+  if (bitmap_.Empty() || bitmap_.PixelFormat() == pf24bit) return;
+  bitmap_.SetPixelFormat(pf24bit);
+  Notify(dcPicture);
+}
+
+bool TPictureDocument::Apply(const TOperationCall& requested, const std::string& context, const TBitmap* other) {
   lastError_.clear();
-  if (call.Def == nullptr || bitmap_.Empty() || !pictureShown_) return false;
-  if (!call.ArgumentsAccepted(bitmap_.Width(), bitmap_.Height())) return false;
+  if (requested.Def == nullptr || bitmap_.Empty() || !pictureShown_) return false;
+  if (!requested.Def->Live()) {
+    lastError_ = std::string(requested.Def->LabKeyword ? requested.Def->LabKeyword : requested.Def->Name) +
+                 ": not available yet";
+    return false;
+  }
+  const std::optional<TOperationArgs> args = requested.CheckedArguments(bitmap_.Width(), bitmap_.Height());
+  if (!args) return false;
+  const TOperationCall call{requested.Def, *args};
   const bool convert = call.Def->Needs24 && bitmap_.PixelFormat() != pf24bit;
   if (!TakeBackup(call.Def->Make != nullptr && !convert)) return false;
   SetOperationContext(context);

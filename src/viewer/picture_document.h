@@ -117,6 +117,9 @@ class TPictureDocument {
   TOpenResult Open(const std::string& path, const TOpenOptions& options, const TOpenExtras& extras = {});
   // The current file again.
   TOpenResult Reload(const TOpenOptions& options, const TOpenExtras& extras = {});
+  // Opens path as the picture but keeps the current name on it (a script's LOADFILE:
+  // a later save writes under the name the picture had).
+  TOpenResult OpenKeepingName(const std::string& path, const TOpenOptions& options);
   // Page n (from 0) of a multi-page file; false with error when it cannot be shown.
   bool ShowPage(int32_t page, const TOpenOptions& options, std::string* error = nullptr);
   // A new untitled picture filled with colour (0x00BBGGRR).
@@ -151,6 +154,8 @@ class TPictureDocument {
   // Appends a Lab line to the recorder, or to the run's recorded lines when none listens.
   void RecordLabCommand(const std::string& line);
   const std::vector<std::string>& RecordedCommands() const { return recorded_; }
+  // Hands the run's recorded lines over (to the Lab editor when it first opens).
+  std::vector<std::string> TakeRecordedCommands();
   // The Lab editor's recorder, once it exists.
   std::function<void(const std::string&)> LabRecorder;
   // The Lab editor's script while its JPEG comment option is on ("" otherwise): saves into
@@ -187,6 +192,9 @@ class TPictureDocument {
   TViewRect LastZoomRegion;
   TQuadChoice GridChoice;  // the grid presets' last choice, for the run
   void SetSelection(TSelection s);
+
+  // The picture in 24 bits; not an edit (the modified flag and undo stay).
+  void MakeTrueColor();
 
   // ---- Shared with the operations ----
   TToneMaps ToneMaps{};

@@ -182,8 +182,8 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuOutlineColor", "&Outline color", "mnuTextMark", "", false},
 
     // Lab
-    {"mnuBatchEditor1", "&Edit script", "homeLab", "Alt+B", false},
-    {"mnuPerformBatch1", "&Perform script", "homeLab", "F9", false},
+    {"mnuBatchEditor1", "&Edit script", "homeLab", "Alt+B", true},
+    {"mnuPerformBatch1", "&Perform script", "homeLab", "F9", true},
     {"N20", "-", "homeLab", "", true, kSep},
     {"mnuDuplicate", "&Duplicate", "homeLab", "Ctrl+D", false},
     {"mnuSwap", "S&wap image", "homeLab", "", false},

@@ -12,6 +12,7 @@
 #include "imaging/png_tiff/png_tiff_fixtures.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "support/coded_bitmap.h"
 #include "support/temp_home.h"
 #include "viewer/selection.h"
 #include "viewer/viewer_menus.h"
@@ -21,16 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Pixel (x, y) of a 24-bit test picture: blue x, green y, red x + y.
-void FillCoded(TBitmap& b, int w, int h) {
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = b.ScanLine(y) + 3 * x;
-      p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = static_cast<uint8_t>(x + y);
-    }
-}
+using test::FillCoded;
 
 uint32_t Bgr(const TBitmap& b, int x, int y) {
   const uint8_t* p = b.ScanLine(y) + 3 * x;
@@ -437,14 +429,19 @@ TEST(OperationTable, EveryRowIsReachableAndWellFormed) {
   for (const TOperationDef& d : OperationTable()) {
     SCOPED_TRACE(d.Name);
     EXPECT_TRUE(names.insert(d.Name).second);
-    EXPECT_NE(d.Run == nullptr, d.Make == nullptr);  // exactly one way to run
-    // A row without a menu item is reached by its Lab keyword.
-    EXPECT_TRUE(*d.MenuItem != 0 || d.LabKeyword != nullptr);
-    if (*d.MenuItem != 0) {
-      const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
-      ASSERT_NE(item, nullptr);
-      EXPECT_TRUE(item->EnabledNow);
+    EXPECT_FALSE(d.Run != nullptr && d.Make != nullptr);  // at most one way to run
+    // A row waiting for its operation is a Lab keyword that no menu item reaches yet.
+    if (!d.Live()) {
+      EXPECT_NE(d.LabKeyword, nullptr);
+      EXPECT_STREQ(d.MenuItem, "");
+      continue;
     }
+    // A live row without a menu item is reached by its Lab keyword.
+    EXPECT_TRUE(*d.MenuItem != 0 || d.LabKeyword != nullptr);
+    if (*d.MenuItem == 0) continue;
+    const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->EnabledNow);
     if (d.LabKeyword != nullptr) {
       EXPECT_TRUE(keywords.insert(d.LabKeyword).second);
       EXPECT_EQ(FindOperationByKeyword(d.LabKeyword), &d);

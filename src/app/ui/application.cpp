@@ -115,6 +115,7 @@ bool TApplicationShell::Start() {
   if (haveViewer_ && haveExplorer_) webForm_->RestoreBounds();
   webForm_->CloseQuery = [this] { return FormCloseQuery(); };
   webForm_->HelpHandler = help;
+  webForm_->LabRunEnded = [this] { StartAnyTimer(2); };
   webForm_->AskCloseNow = [this] {
     closeState_.PictureModified = webForm_->Document().Modified();
     return CloseNow(closeState_, *this, false);
@@ -344,8 +345,14 @@ void TApplicationShell::ShowViewer() {
   webForm_->raise();
 }
 
+void TApplicationShell::ShowScriptWindow() {
+  if (webForm_) webForm_->mnuBatchEditor1Click();
+}
+
 bool TApplicationShell::FormCloseQuery() {
   closeState_.ViewerVisible = webForm_->isVisible();
+  // The script lives as long as its window, shown or hidden.
+  closeState_.ScriptLines = webForm_->BatchForm() ? static_cast<int>(webForm_->LabEditor().Lines().size()) : -1;
   if (!kelvra::FormCloseQuery(closeState_, *this)) return false;
   FormClose();
   return true;

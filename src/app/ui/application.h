@@ -71,7 +71,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   void RequestSlideshowStop() override {}
   void PopupCloseMenu() override;
   void ShowViewer() override;
-  void ShowScriptWindow() override {}
+  void ShowScriptWindow() override;
   void ShowAlbumWindow() override {}
   void OpenAlbumEditor() override {}
 

@@ -128,6 +128,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectEditCommands();
   ConnectSaveCommands();
   ConnectFileCommands();
+  ConnectLabCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

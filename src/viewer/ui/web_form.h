@@ -8,12 +8,15 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/qt/menu_builder.h"
+#include "lab/lab_editor.h"
 #include "viewer/bookmarks.h"
 #include "viewer/depth_commands.h"
 #include "viewer/file_commands.h"
+#include "viewer/lab_document_host.h"
 #include "viewer/picture_document.h"
 #include "viewer/picture_loader.h"
 #include "viewer/picture_save.h"
@@ -35,6 +38,7 @@ class QToolButton;
 
 namespace kelvra {
 
+class TBatchForm;
 class TPix;
 class TScrollBox;
 
@@ -245,6 +249,18 @@ class TWebForm : public QMainWindow {
   QSlider* ZoomBar() const { return zoomBar_; }
   QLabel* StatusPanel(int index) const { return statusPanels_[index]; }
 
+  // ---- The Lab ----
+  // "&Edit script": the "Lab Script" window, made on first use and then only shown.
+  void mnuBatchEditor1Click();
+  // "&Perform script" (F9): the view-settings question, then the editor's "&Perform".
+  void mnuPerformBatch1Click();
+  // The editor's "&Perform": the script runs on the picture; Esc or a click on it stops.
+  void PerformScript();
+  TLabEditor& LabEditor() { return labEditor_; }
+  // Told when a run ends (the application's one-shot then says "Lab done.").
+  std::function<void()> LabRunEnded;
+  TBatchForm* BatchForm() const { return batchForm_; }
+
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
   // The status bar's first panel; the document's status texts land here too.
@@ -305,6 +321,11 @@ class TWebForm : public QMainWindow {
   void WheelZoom(const QPoint& atViewport, bool in);
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void ConnectLabCommands();
+  TLabEditor labEditor_;
+  TBatchForm* batchForm_ = nullptr;
+  std::unique_ptr<TDocumentLabHost> labHost_;
+  bool scriptViewYesToAll_ = false;
 
   TVControls8900& settings_;
   TMenuSet menus_;

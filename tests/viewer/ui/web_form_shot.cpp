@@ -6,7 +6,8 @@
 //                      [--run ITEM]... [--menu MENU]
 // --run triggers menu items after the selection (mnuCrop, mnuRotate90, ...), --menu
 // drops a menu down at the end; --no-half switches Half JPEG mode off; --qt-dialogs shows
-// the questions a command asks (the picture is taken while the first one is open).
+// the questions a command asks (the picture is taken while the first one is open); --whole
+// takes the whole screen (for windows beside the viewer, such as the Lab script).
 // Run it under a display (xvfb-run); it is not a test.
 #include <QApplication>
 #include <QMenu>
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         else if (a == "--run" && i + 1 < argc) run.push_back(argv[++i]);
         else if (a == "--menu" && i + 1 < argc) drop = argv[++i];
         else if (a == "--full") full = true;
-        else if (a == "--no-half" || a == "--qt-dialogs") continue;
+        else if (a == "--no-half" || a == "--qt-dialogs" || a == "--whole") continue;
         else if (a == "--select" && i + 1 < argc)
           for (const QString& v : QString(argv[++i]).split(',')) select.push_back(v.toInt());
         else files.push_back(a);
@@ -75,9 +76,12 @@ int main(int argc, char** argv) {
       form.menuBar()->setActiveAction(a);
     }
   });
+  // --whole: the screen, for windows the viewer opens beside itself.
+  bool whole = false;
+  for (int i = 2; i < argc; ++i) whole = whole || std::string(argv[i]) == "--whole";
   QTimer::singleShot(1200, [&] {
     // A question may open anywhere on the screen: then the whole screen is taken.
-    const QRect area = &kelvra::Dialogs() == &qtDialogs ? form.screen()->geometry() : form.frameGeometry();
+    const QRect area = whole || &kelvra::Dialogs() == &qtDialogs ? form.screen()->geometry() : form.frameGeometry();
     const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     app.exit(shot.save(out) ? 0 : 1);
   });
