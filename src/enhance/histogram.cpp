@@ -1,9 +1,11 @@
 #include "enhance/histogram.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "enhance/hls.h"
 #include "enhance/pixel_walk.h"
+#include "platform/numeric.h"
 
 namespace kelvra {
 
@@ -83,6 +85,26 @@ void DoCalcHistogram(const TBitmap& bitmap, bool withSat, bool withHue, THistogr
   if (withHue) stats->Hue = SumsOf(hue);
   FillHighAndLow(*stats);
   if (stats->PixelCount < 1) stats->PixelCount = 1;
+}
+
+namespace {
+long double AtLeastOne(long double count) { return count < 1 ? 1 : count; }
+}  // namespace
+
+long double StatsMean(long double sum, long double count) { return sum / AtLeastOne(count); }
+
+long double StatsDeviation(long double sum, long double sumOfSquares, long double count) {
+  const long double n = AtLeastOne(count);
+  const long double variance = (sumOfSquares - sum * sum / n) / n;
+  return variance > 0 ? std::sqrt(variance) : 0;
+}
+
+int32_t IntMean(long double sum, long double count) {
+  return static_cast<int32_t>(Round(static_cast<double>(StatsMean(sum, count))));
+}
+
+int32_t IntDeviation(long double sum, long double sumOfSquares, long double count) {
+  return static_cast<int32_t>(Round(static_cast<double>(StatsDeviation(sum, sumOfSquares, count))));
 }
 
 void LUT2Histogram(const TToneMaps& maps, THistograms& hist) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "imaging/imglib/imglib.h"
+#include "viewer/correction_operations.h"
 #include "viewer/edit_frame.h"
 
 namespace kelvra {
@@ -45,6 +46,21 @@ constexpr TOperationDef kOperations[] = {
      nullptr},
     {"Rotate", "ROTATE", TArgRule::Needs, 1, 1, 359, "mnuRotateNormal", false, "Rotating...", nullptr, MakeRotate},
     {"RotateFine", "ROTATE_FINE", TArgRule::Needs, 1, 1, 35999, "mnuRotateFine", false, "Rotating...", nullptr, MakeRotateFine},
+    // The automatic corrections and the map commands (correction_operations.cpp).
+    {"AutoReference", "AUTO_REFERENCE", TArgRule::None, 0, 0, 0, "mnuAutoReference", true, "Enhancing ...", RunAutoReference, nullptr},
+    {"AutoContrast", "AUTO_CONTRAST", TArgRule::None, 0, 0, 0, "mnuAutoContrast", true, "Enhancing ...", RunAutoContrast, nullptr},
+    {"AutoLighting", "AUTO_LIGHTING", TArgRule::None, 0, 0, 0, "mnuAutoLighting", true, "Enhancing ...", RunAutoLighting, nullptr},
+    {"AutoSaturate", "AUTO_SATURATE", TArgRule::None, 0, 0, 0, "mnuAutoSaturate", true, "Enhancing ...", RunAutoSaturate, nullptr},
+    {"AutoBalance", "AUTO_BALANCE", TArgRule::None, 0, 0, 0, "mnuAutoBalance", true, "Balancing...", RunAutoBalance, nullptr},
+    {"AutoGamma", "AUTO_GAMMA", TArgRule::None, 0, 0, 0, "mnuAutoGamma", true, "Enhancing ...", RunAutoGamma, nullptr},
+    {"AutoFlash", "AUTO_FLASH", TArgRule::None, 0, 0, 0, "mnuAutoFlash", true, "Enhancing ...", RunAutoFlash, nullptr},
+    {"AutoWhite", "AUTO_WHITE", TArgRule::None, 0, 0, 0, "mnuAutoWhite", true, "Balancing...", RunAutoWhite, nullptr},
+    {"BoostSaturation", nullptr, TArgRule::None, 0, 0, 0, "btnBoostSaturation", true, "Enhancing ...", RunBoostSaturation, nullptr},
+    {"UseConformData", "USE_CONFORM_DATA", TArgRule::None, 0, 0, 0, "mnuConformUse", true, nullptr, RunUseConformData, nullptr},
+    {"ConformSaturation", "USE_CONFORM_SAT_DATA", TArgRule::None, 0, 0, 0, "mnuConformSat", true, nullptr, RunConformSaturation,
+     nullptr},
+    {"ZeroMap", "ZEROMAP", TArgRule::None, 0, 0, 0, "mnuInitialize1", true, nullptr, RunZeroMap, nullptr},
+    {"Center", "CENTER", TArgRule::None, 0, 0, 0, "mnuCenter1", true, nullptr, RunCenter, nullptr},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "support/temp_home.h"
+#include "viewer/auto_fix_commands.h"
 #include "viewer/selection.h"
 #include "viewer/viewer_menus.h"
 
@@ -438,9 +439,12 @@ TEST(OperationTable, EveryRowIsReachableAndWellFormed) {
     SCOPED_TRACE(d.Name);
     EXPECT_TRUE(names.insert(d.Name).second);
     EXPECT_NE(d.Run == nullptr, d.Make == nullptr);  // exactly one way to run
+    // A menu item that works now, or a side-bar button of the Auto Fix commands.
     const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->EnabledNow);
+    if (item != nullptr)
+      EXPECT_TRUE(item->EnabledNow);
+    else
+      EXPECT_NE(FindAutoFixCommand(d.MenuItem), nullptr);
     if (d.LabKeyword != nullptr) {
       EXPECT_TRUE(keywords.insert(d.LabKeyword).second);
       EXPECT_EQ(FindOperationByKeyword(d.LabKeyword), &d);

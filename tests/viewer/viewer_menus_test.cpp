@@ -93,7 +93,7 @@ TEST(ViewerMenus, DisabledListHoldsOnlyMainMenuCommands) {
     names.insert(d->Name);
   }
   EXPECT_TRUE(names.count("mnuSave"));
-  EXPECT_TRUE(names.count("mnuAutoGamma"));
+  EXPECT_TRUE(names.count("mnuFixUnderExposure"));
   EXPECT_FALSE(names.count("mnuQuit"));
   EXPECT_FALSE(names.count("mnuToolBar"));
   EXPECT_FALSE(names.count("mnuOpenP"));  // pop-up items stand for main menu items

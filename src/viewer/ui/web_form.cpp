@@ -126,6 +126,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectBookmarkCommands();
   ConnectViewCommands();
   ConnectEditCommands();
+  ConnectEnhanceCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

@@ -122,6 +122,13 @@ class TWebForm : public QMainWindow {
   // Clockwise hundredths; ask: "&Normal" asks the angle; fine: the fine mode.
   void mnuRotateClick(int32_t angle, bool ask, bool fine);
 
+  // ---- Automatic corrections ----
+  // An Auto Fix menu item or side-bar button by its name, with the satisfaction prompt.
+  void mnuAutoFixClick(const char* item);
+  // The Conform commands of the "&Advanced" submenu, "&Zero map" and "C&enter".
+  void mnuConformDataClick(const char* item);
+  bool AutoFixPromptOff = false;  // the "Auto &Fix" switch: no more prompts this run
+
   // ---- The view ----
   int32_t ZoomPercent = 100;  // 25..800
   // Fit mode: the picture fitted into the viewing area; zoom mode: at ZoomPercent, scrolled.
@@ -240,6 +247,8 @@ class TWebForm : public QMainWindow {
   // What the window shows follows the document.
   void DocumentChanged(uint32_t changes);
   void ConnectEditCommands();
+  void ConnectEnhanceCommands();
+  void UpdateEnhanceItems();
   // The edit items and buttons that depend on the picture, the selection and undo.
   void UpdateEditItems();
   // The open options and extras of the viewer's settings now.
