@@ -43,6 +43,7 @@ bench:
 	bench/run-peers-open build-bench
 	bench/run-peers-edit build-bench
 	bench/run-peers-fast build-bench
+	bench/run-peers-autofix build-bench
 
 fuzz:
 	@scripts/setup --fuzz

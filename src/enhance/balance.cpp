@@ -10,7 +10,7 @@ namespace kelvra {
 
 namespace {
 
-uint8_t Byte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t Byte(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
 // step(p) for every pixel of the rows of each band.
 template <typename Step>
@@ -110,26 +110,26 @@ bool Comparable(const TBitmap& picture, const TBitmap& other) {
 void DoCompositeMask(TBitmap& picture, TBitmap& other, TToneMaps& maps, int32_t gamma, int32_t blend, bool invert,
                      bool swap) {
   SetGammaLUT(maps, gamma, 1, false);
-  blend = std::max(blend, 0);  // a script's value below 0 reads as the source's luminance alone
   const TToneMap& mask = maps.GreenMap;
   TBitmap& target = swap ? other : picture;
   const TBitmap& source = swap ? picture : other;
   ForEachPixelPair(target, source, [&](uint8_t* t, const uint8_t* s) {
-    int32_t f = MaskLuminance(t[2], t[1], t[0]);
+    int64_t f = MaskLuminance(t[2], t[1], t[0]);
     if (blend < 99) {
-      const int32_t o = MaskLuminance(s[2], s[1], s[0]);
-      f = blend == 0 ? o : std::min(255, f * blend / 99 + o * (99 - blend) / 99);
+      const int64_t o = MaskLuminance(s[2], s[1], s[0]);
+      f = blend == 0 ? o : std::min<int64_t>(255, f * blend / 99 + o * (99 - int64_t{blend}) / 99);
     }
-    f = std::clamp(f, 0, 255);
+    f = std::clamp<int64_t>(f, 0, 255);  // a script's blend below 0 can take it outside
     const int32_t m = invert ? mask[255 - f] : mask[f];
     for (int i = 0; i < 3; ++i) t[i] = Byte(std::min(255, m * t[i] / 255 + s[i] * (255 - m) / 255));
   });
 }
 
 void DoAverageBitmap(TBitmap& picture, const TBitmap& other, int32_t weight) {
-  weight = std::clamp(weight, 0, 100);
-  ForEachPixelPair(picture, other, [weight](uint8_t* p, const uint8_t* q) {
-    for (int i = 0; i < 3; ++i) p[i] = Byte(std::min(255, p[i] * (100 - weight) / 100 + q[i] * weight / 100));
+  // A weight above 100 takes the main picture negatively; results are limited to 0..255.
+  const int64_t w = weight;
+  ForEachPixelPair(picture, other, [w](uint8_t* p, const uint8_t* q) {
+    for (int i = 0; i < 3; ++i) p[i] = Byte(p[i] * (100 - w) / 100 + q[i] * w / 100);
   });
 }
 

@@ -22,7 +22,6 @@ struct TOperationEnv {
   uint32_t BackgroundColor = 0;      // 0x00BBGGRR, the fill of fine rotation
   const TBitmap* Other = nullptr;    // the clipboard picture of a paste
   TCorrectionState* Corrections = nullptr;  // what the corrections share for the run
-  bool ScriptRunning = false;
 };
 
 using TOperationArgs = std::array<int32_t, 4>;  // A1..A4, 0 when absent

@@ -338,7 +338,7 @@ bool TPictureDocument::Apply(const TOperationCall& call, const std::string& cont
   if (!TakeBackup(call.Def->Make != nullptr && !convert)) return false;
   SetOperationContext(context);
   if (call.Def->BusyText != nullptr) StatusBusy(call.Def->BusyText);
-  if (!RunOperation(call, TOperationEnv{BackgroundColor, other, &Corrections, scriptRunning_})) {
+  if (!RunOperation(call, TOperationEnv{BackgroundColor, other, &Corrections})) {
     SetStatus("Error.");
     if (!scriptRunning_) ShowError(context + "\n\n" + lastError_);
     return false;

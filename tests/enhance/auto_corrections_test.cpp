@@ -358,6 +358,9 @@ TEST(DoAverageBitmap, WeightsTheSecondPictureAndIgnoresOneOfAnotherSize) {
   DoAverageBitmap(picture, wide, 50);
   MaximumBitmap(picture, wide);
   EXPECT_EQ(GetPixel(picture, 0, 0), (TRgb{167, 100, 84}));
+  // Above 100 the main picture weighs negatively: 167 · -50 / 100 + 100 · 150 / 100 = -83 + 150.
+  DoAverageBitmap(picture, other, 150);
+  EXPECT_EQ(GetPixel(picture, 0, 0), (TRgb{67, 101, 255}));
 }
 
 // ---- Map commands ----
