@@ -1,6 +1,7 @@
 #include "enhance/auto_levels.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/numeric.h"
 
@@ -44,6 +45,25 @@ void MeasureWithStats(const TBitmap& bitmap, TCorrectionState& state, bool withS
 
 bool Occupied(const THistogram& hist, int32_t i) { return i >= 0 && i < 360 && hist[static_cast<size_t>(i)] > 48; }
 
+// DoNormalize of red, green and blue in turn, on statistics measured once, to the
+// targets given: as each call changes its own channel only, one pass with the three maps
+// gives the pixels of the three passes. Params and maps are left as the last call leaves
+// them.
+void NormalizeEachChannel(TBitmap& bitmap, TCorrectionState& state, const std::array<int32_t, 3>& means,
+                          const std::array<int32_t, 3>& deviations) {
+  if (state.Stats.PixelCount <= 0) state.Stats.PixelCount = 1;
+  TToneMaps all = state.Maps;
+  ResetMaps(all);
+  for (int32_t ch = 0; ch < 3; ++ch)
+    FillNormalMap(ChannelMap(all, ch), std::clamp(means[ch], 1, 255), std::clamp(deviations[ch], 1, 255),
+                  SumsForMode(state.Stats, ch), state.Stats.PixelCount);
+  ColorFilterBitmap(bitmap, all);
+  state.Param1 = std::clamp(means[2], 1, 255);
+  state.Param2 = std::clamp(deviations[2], 1, 255);
+  ResetMaps(state.Maps);
+  state.Maps.BlueMap = all.BlueMap;
+}
+
 }  // namespace
 
 void DoNormalize(TBitmap& bitmap, TCorrectionState& state, int32_t mode) {
@@ -76,10 +96,9 @@ void DoReference(TBitmap& bitmap, TCorrectionState& state, bool saturationMode) 
   ResetMaps(state.Maps);
   MeasureWithStats(bitmap, state, saturationMode);
   const TChannelSums& sums = saturationMode ? state.Stats.Sat : state.Stats.Gray;
-  state.Param1 = IntMean(sums.Sum, state.Stats.PixelCount);
-  state.Param2 = IntDeviation(sums.Sum, sums.SumOfSquares, state.Stats.PixelCount);
-  // Each channel's map is built from the statistics measured once above.
-  for (int32_t ch = 0; ch < 3; ++ch) DoNormalize(bitmap, state, ch);
+  const int32_t mean = IntMean(sums.Sum, state.Stats.PixelCount);
+  const int32_t deviation = IntDeviation(sums.Sum, sums.SumOfSquares, state.Stats.PixelCount);
+  NormalizeEachChannel(bitmap, state, {mean, mean, mean}, {deviation, deviation, deviation});
 }
 
 TEndPoints HistogramEndPoints(const THistogram& hist, bool saturation) {
@@ -129,6 +148,7 @@ void DoEqualize(TBitmap& bitmap, TCorrectionState& state, int32_t method) {
 
 void DoOptimize(TBitmap& bitmap, TCorrectionState& state) {
   THistStats& st = state.Stats;
+  std::array<int32_t, 3> means{}, deviations{};
   for (int32_t ch = 0; ch < 3; ++ch) {
     const TChannelSums& sums = SumsForMode(st, ch);
     st.HighSum = sums.Sum;
@@ -143,10 +163,10 @@ void DoOptimize(TBitmap& bitmap, TCorrectionState& state) {
       c = e / 2;
       e += 1;
     }
-    state.Param1 = static_cast<int32_t>(Round(static_cast<double>(m + c)));
-    state.Param2 = static_cast<int32_t>(Round(static_cast<double>(s + e)));
-    DoNormalize(bitmap, state, ch);
+    means[ch] = static_cast<int32_t>(Round(static_cast<double>(m + c)));
+    deviations[ch] = static_cast<int32_t>(Round(static_cast<double>(s + e)));
   }
+  NormalizeEachChannel(bitmap, state, means, deviations);
 }
 
 void ZeroMap(TBitmap& bitmap, TCorrectionState& state) {
@@ -238,9 +258,9 @@ void NormalizeToHighest(TBitmap& bitmap, TCorrectionState& state) {
   ResetMaps(state.Maps);
   MeasureWithStats(bitmap, state, false);
   const THistStats& st = state.Stats;
-  state.Param1 = IntMean(st.HighSum, st.PixelCount);
-  state.Param2 = IntDeviation(st.HighSum, st.HighSumOfSquares, st.PixelCount);
-  for (int32_t ch = 0; ch < 3; ++ch) DoNormalize(bitmap, state, ch);
+  const int32_t mean = IntMean(st.HighSum, st.PixelCount);
+  const int32_t deviation = IntDeviation(st.HighSum, st.HighSumOfSquares, st.PixelCount);
+  NormalizeEachChannel(bitmap, state, {mean, mean, mean}, {deviation, deviation, deviation});
 }
 
 }  // namespace kelvra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "enhance/balance.h"
 #include "enhance/hls.h"
@@ -34,7 +35,17 @@ int32_t NextGamma(int32_t g, long double target, long double reached) {
 
 int64_t DoCalcMidtones(const TBitmap& bitmap, TCorrectionState& state) {
   std::array<uint64_t, 256> counts{};
-  ForEachPixel(bitmap, [&counts](const uint8_t* p) { ++counts[std::min(255, GrayLevel(p[2], p[1], p[0]))]; });
+  const size_t rowBytes = static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3;
+  std::mutex merge;
+  ForEachRowBand(bitmap, [&](int32_t first, int32_t count) {
+    std::array<uint64_t, 256> band{};
+    for (int32_t y = first; y < first + count; ++y) {
+      const uint8_t* p = bitmap.ScanLine(y);
+      for (const uint8_t* end = p + rowBytes; p != end; p += 3) ++band[std::min(255, GrayLevel(p[2], p[1], p[0]))];
+    }
+    const std::lock_guard<std::mutex> lock(merge);
+    for (size_t i = 0; i < 256; ++i) counts[i] += band[i];
+  });
 
   THistograms& h = state.Hist;
   h.HistGray.fill(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "enhance/auto_fix.h"
@@ -7,6 +8,7 @@
 #include "enhance/balance.h"
 #include "enhance/gamma_search.h"
 #include "enhance/hls.h"
+#include "platform/numeric.h"
 #include "tone_test_support.h"
 
 namespace kelvra {
@@ -113,6 +115,82 @@ TEST(DoNormalize, ReferenceGivesEveryChannelTheGraySpread) {
   EXPECT_EQ(st.Param2, 52);
   EXPECT_EQ(GetPixel(b, 0, 0), (TRgb{54, 54, 0}));
   EXPECT_EQ(GetPixel(b, 1, 0), (TRgb{158, 158, 158}));
+}
+
+// A picture large enough to be split into row bands, of photograph-like noise.
+TBitmap LargeNoise() {
+  TBitmap b;
+  b.SetSize(1200, 900);
+  uint32_t seed = 7;
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int32_t x = 0; x < b.Width() * 3; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      row[x] = static_cast<uint8_t>((x / 3 + y) / 10 + (seed >> 16) % 40);
+    }
+  }
+  return b;
+}
+
+TEST(DoNormalize, ChannelsOfReferenceAndOptimizeAsThreeCallsOnOneMeasurement) {
+  const TBitmap start = LargeNoise();
+  for (bool optimize : {false, true}) {
+    SCOPED_TRACE(optimize ? "optimize" : "reference");
+    TBitmap combined, oneByOne;
+    combined.Assign(start);
+    oneByOne.Assign(start);
+    TCorrectionState a, b;
+    DoCalcHistogram(start, false, false, a.Hist, &a.Stats);
+    DoCalcHistogram(start, false, false, b.Hist, &b.Stats);
+    if (optimize) {
+      DoOptimize(combined, a);
+    } else {
+      DoReference(combined, a, false);
+    }
+    // The design's sequence: the targets, then DoNormalize per channel on the same statistics.
+    const TChannelSums* sums[] = {&b.Stats.Red, &b.Stats.Green, &b.Stats.Blue};
+    for (int32_t ch = 0; ch < 3; ++ch) {
+      const long double n = b.Stats.PixelCount;
+      if (optimize) {
+        const long double m = StatsMean(*sums[ch], n), s = StatsDeviation(*sums[ch], n);
+        long double c = 0, e = 0;
+        while (m + c + s + e < 255 && m - (c + s + e) > 1) c = e / 2, e += 1;
+        b.Param1 = static_cast<int32_t>(Round(static_cast<double>(m + c)));
+        b.Param2 = static_cast<int32_t>(Round(static_cast<double>(s + e)));
+      } else {
+        b.Param1 = IntMean(b.Stats.Gray.Sum, n);
+        b.Param2 = IntDeviation(b.Stats.Gray.Sum, b.Stats.Gray.SumOfSquares, n);
+      }
+      DoNormalize(oneByOne, b, ch);
+    }
+    EXPECT_TRUE(SamePixels(combined, oneByOne));
+    EXPECT_EQ(a.Maps.RedMap, b.Maps.RedMap);
+    EXPECT_EQ(a.Maps.BlueMap, b.Maps.BlueMap);
+    EXPECT_EQ(a.Param1, b.Param1);
+    EXPECT_EQ(a.Param2, b.Param2);
+  }
+}
+
+TEST(DoCalcMidtones, BandsCountAsOneScan) {
+  const TBitmap b = LargeNoise();
+  std::array<uint64_t, 256> gray{}, red{};
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const TRgb c = GetPixel(b, x, y);
+      ++gray[GrayLevel(c.R, c.G, c.B)];
+      ++red[c.R];
+    }
+  int64_t mid = 0;
+  long double sum = 0;
+  for (int32_t i = 16; i <= 240; ++i) mid += gray[i], sum += static_cast<long double>(gray[i]) * i;
+  TCorrectionState st;
+  EXPECT_EQ(DoCalcMidtones(b, st), mid);
+  EXPECT_EQ(st.Stats.HighSum, sum);
+  DoCalcHistogram(b, true, false, st.Hist);
+  for (size_t i = 0; i < 256; ++i) {
+    ASSERT_EQ(st.Hist.HistGray[i], gray[i]) << i;
+    ASSERT_EQ(st.Hist.HistRed[i], red[i]) << i;
+  }
 }
 
 // ---- DoEqualize ----
