@@ -88,12 +88,16 @@ void BalanceFilter(TBitmap& bitmap, const TToneMaps& maps) {
   });
 }
 
+TBalanceGammaTable BalanceGammaTable(const TToneMap& greenMap) {
+  TBalanceGammaTable table(256);
+  for (int32_t t = 0; t < 256; ++t)
+    for (int32_t c = 0; c < 256; ++c) table[t][c] = Byte(std::min(255, c * t / 255 + greenMap[c] * (255 - t) / 255));
+  return table;
+}
+
 void BalanceGammaFilter(TBitmap& bitmap, const TToneMaps& maps) {
   // One table per luminance: the pass is then three lookups a pixel.
-  std::vector<std::array<uint8_t, 256>> table(256);
-  for (int32_t t = 0; t < 256; ++t)
-    for (int32_t c = 0; c < 256; ++c)
-      table[t][c] = Byte(std::min(255, c * t / 255 + maps.GreenMap[c] * (255 - t) / 255));
+  const TBalanceGammaTable table = BalanceGammaTable(maps.GreenMap);
   ForEachPixelInBands(bitmap, [&table](uint8_t* p) {
     const auto& row = table[std::min(255, MaskLuminance(p[2], p[1], p[0]))];
     p[0] = row[p[0]];

@@ -4,7 +4,9 @@
 // otherwise) and walk them in row bands where each pixel's result is its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "enhance/tone_tables.h"
 #include "imaging/bitmap.h"
@@ -32,6 +34,10 @@ void WhiteProfile(TBitmap& bitmap);
 void BalanceFilter(TBitmap& bitmap, const TToneMaps& maps);
 // GreenMap on every channel, full in the shadows and fading out towards the highlights.
 void BalanceGammaFilter(TBitmap& bitmap, const TToneMaps& maps);
+// What BalanceGammaFilter makes of a channel value c of a pixel of mask luminance t:
+// table[t][c].
+using TBalanceGammaTable = std::vector<std::array<uint8_t, 256>>;
+TBalanceGammaTable BalanceGammaTable(const TToneMap& greenMap);
 
 // Two 24-bit pictures of the same size: what the blends below need; they do nothing to
 // pictures that are not comparable.

@@ -31,22 +31,28 @@ int32_t NextGamma(int32_t g, long double target, long double reached) {
   return target < reached ? g - g / 4 : g + g / 4;
 }
 
-}  // namespace
+using TGrayCounts = std::array<uint64_t, 256>;
 
-int64_t DoCalcMidtones(const TBitmap& bitmap, TCorrectionState& state) {
-  std::array<uint64_t, 256> counts{};
+// The gray levels grayOf(p) gives the pixels, counted in row bands.
+template <typename GrayOf>
+TGrayCounts CountGray(const TBitmap& bitmap, GrayOf grayOf) {
+  TGrayCounts counts{};
   const size_t rowBytes = static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3;
   std::mutex merge;
   ForEachRowBand(bitmap, [&](int32_t first, int32_t count) {
-    std::array<uint64_t, 256> band{};
+    TGrayCounts band{};
     for (int32_t y = first; y < first + count; ++y) {
       const uint8_t* p = bitmap.ScanLine(y);
-      for (const uint8_t* end = p + rowBytes; p != end; p += 3) ++band[std::min(255, GrayLevel(p[2], p[1], p[0]))];
+      for (const uint8_t* end = p + rowBytes; p != end; p += 3) ++band[grayOf(p)];
     }
     const std::lock_guard<std::mutex> lock(merge);
     for (size_t i = 0; i < 256; ++i) counts[i] += band[i];
   });
+  return counts;
+}
 
+// The rest of DoCalcMidtones, from the gray counts of the picture.
+int64_t StoreMidtones(const TGrayCounts& counts, TCorrectionState& state) {
   THistograms& h = state.Hist;
   h.HistGray.fill(0);
   h.HistPeak = 0;
@@ -84,6 +90,14 @@ int64_t DoCalcMidtones(const TBitmap& bitmap, TCorrectionState& state) {
   return mid;
 }
 
+}  // namespace
+
+int64_t DoCalcMidtones(const TBitmap& bitmap, TCorrectionState& state) {
+  RequireTwentyFourBits(bitmap);
+  return StoreMidtones(CountGray(bitmap, [](const uint8_t* p) { return std::min(255, GrayLevel(p[2], p[1], p[0])); }),
+                       state);
+}
+
 long double MidtoneMean(const TCorrectionState& state) { return StatsMean(state.Stats.HighSum, state.Stats.PixelCount); }
 
 int32_t DoConformGamma(TBitmap& bitmap, TCorrectionState& state) {
@@ -94,14 +108,23 @@ int32_t DoConformGamma(TBitmap& bitmap, TCorrectionState& state) {
   DoCalcMidtones(bitmap, state);
   const bool movable = AnyInnerLevel(bitmap);
   int32_t g = Trunc(static_cast<double>(MidtoneMean(state))) < t ? 150 : 75;
+  // Each step measures what the gamma would make of the starting picture without writing
+  // it, so nothing is restored between steps; the last gamma is applied once at the end.
   for (int32_t step = 1;; ++step) {
     SetGammaLUT(state.Maps, g, 1, false);
-    BalanceGammaFilter(bitmap, state.Maps);
+    const TToneMaps applied = state.Maps;
+    const TBalanceGammaTable table = BalanceGammaTable(applied.GreenMap);
+    const TGrayCounts counts = CountGray(bitmap, [&table](const uint8_t* p) {
+      const auto& row = table[std::min(255, MaskLuminance(p[2], p[1], p[0]))];
+      return std::min(255, GrayLevel(row[p[2]], row[p[1]], row[p[0]]));
+    });
     ResetMaps(state.Maps);
-    DoCalcMidtones(bitmap, state);
+    StoreMidtones(counts, state);
     const int64_t a = Trunc(static_cast<double>(MidtoneMean(state)));
-    if (std::abs(a - t) < 3 || g < 26 || g >= 250 || !movable || step >= kMaxGammaSteps) return step;
-    bitmap.Assign(state.ScratchBitmap);
+    if (std::abs(a - t) < 3 || g < 26 || g >= 250 || !movable || step >= kMaxGammaSteps) {
+      BalanceGammaFilter(bitmap, applied);
+      return step;
+    }
     g = NextGamma(g, t, static_cast<long double>(a));
   }
 }
@@ -113,30 +136,38 @@ int32_t DoConformGammaRGB(TBitmap& bitmap, TCorrectionState& state) {
   bool done[3];
   ResetMaps(state.Maps);
   DoCalcHistogram(bitmap, false, false, state.Hist, &state.Stats);
+  // The channel means after a map follow from the starting histograms and the map alone
+  // (no picture has pixels enough to saturate a counter), so no step touches pixels.
+  const THistogram start[3] = {state.Hist.HistRed, state.Hist.HistGreen, state.Hist.HistBlue};
+  const long double count = state.Stats.PixelCount;
   const TChannelSums* sums[3] = {&state.Stats.Red, &state.Stats.Green, &state.Stats.Blue};
-  const THistogram* hists[3] = {&state.Hist.HistRed, &state.Hist.HistGreen, &state.Hist.HistBlue};
   for (int32_t ch = 0; ch < 3; ++ch) {
     *params[ch] = std::clamp(*params[ch], 1, 255);
     target[ch] = *params[ch];
-    gamma[ch] = IntMean(sums[ch]->Sum, state.Stats.PixelCount) < target[ch] ? 150 : 75;
-    done[ch] = !HasInnerLevels(*hists[ch]);
+    gamma[ch] = IntMean(sums[ch]->Sum, count) < target[ch] ? 150 : 75;
+    done[ch] = !HasInnerLevels(start[ch]);
   }
   SetGammaLUT(state.Maps, gamma[0], 0, false);
   for (int32_t step = 1;; ++step) {
     SetGammaLUT(state.Maps, gamma[1], 1, false);
     SetGammaLUT(state.Maps, gamma[2], 2, false);
-    ColorFilterBitmap(bitmap, state.Maps);
+    const TToneMaps applied = state.Maps;
     ResetMaps(state.Maps);
-    DoCalcHistogram(bitmap, false, false, state.Hist, &state.Stats);
     for (int32_t ch = 0; ch < 3; ++ch) {
-      const int32_t a = IntMean(sums[ch]->Sum, state.Stats.PixelCount);
+      const TToneMap& map = ch == 0 ? applied.RedMap : ch == 1 ? applied.GreenMap : applied.BlueMap;
+      long double sum = 0;
+      for (size_t v = 0; v < 256; ++v) sum += static_cast<long double>(start[ch][v]) * map[v];
+      const int32_t a = IntMean(sum, count);
       if (std::abs(a - target[ch]) < 3 || gamma[ch] < 26 || gamma[ch] > 249)
         done[ch] = true;
       else
         gamma[ch] = NextGamma(gamma[ch], target[ch], a);
     }
-    if ((done[0] && done[1] && done[2]) || step >= kMaxGammaSteps) return step;
-    bitmap.Assign(state.ScratchBitmap);
+    if ((done[0] && done[1] && done[2]) || step >= kMaxGammaSteps) {
+      ColorFilterBitmap(bitmap, applied);
+      DoCalcHistogram(bitmap, false, false, state.Hist, &state.Stats);
+      return step;
+    }
     SetGammaLUT(state.Maps, gamma[0], 0, false);
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "enhance/auto_fix.h"
@@ -300,6 +302,76 @@ TEST(DoConformGamma, EndsOnEveryTargetAndOnPicturesNoGammaChanges) {
     st.Param1 = st.Param2 = st.Param3 = 200;
     EXPECT_EQ(rgb ? DoConformGammaRGB(b, st) : DoConformGamma(b, st), 1);
     EXPECT_TRUE(SamePixels(b, twoColour));
+  }
+}
+
+// The searches as the design words them: apply, measure, restore, step; the library's
+// measure each step without writing and must end on the same gamma and the same pixels.
+int32_t PlainConformGamma(TBitmap& b, TCorrectionState& st) {
+  TBitmap scratch;
+  scratch.Assign(b);
+  const int32_t t = std::clamp(st.Param1, 1, 255);
+  ResetMaps(st.Maps);
+  DoCalcMidtones(b, st);
+  int32_t g = static_cast<int32_t>(MidtoneMean(st)) < t ? 150 : 75;
+  for (int32_t step = 1;; ++step) {
+    SetGammaLUT(st.Maps, g, 1, false);
+    BalanceGammaFilter(b, st.Maps);
+    ResetMaps(st.Maps);
+    DoCalcMidtones(b, st);
+    const int32_t a = static_cast<int32_t>(MidtoneMean(st));
+    if (std::abs(a - t) < 3 || g < 26 || g >= 250 || step >= kMaxGammaSteps) return step;
+    b.Assign(scratch);
+    g = t < a ? g - g / 4 : g + g / 4;
+  }
+}
+
+int32_t PlainConformGammaRGB(TBitmap& b, TCorrectionState& st) {
+  TBitmap scratch;
+  scratch.Assign(b);
+  const int32_t t[3] = {std::clamp(st.Param1, 1, 255), std::clamp(st.Param2, 1, 255), std::clamp(st.Param3, 1, 255)};
+  ResetMaps(st.Maps);
+  DoCalcHistogram(b, false, false, st.Hist, &st.Stats);
+  const TChannelSums* sums[3] = {&st.Stats.Red, &st.Stats.Green, &st.Stats.Blue};
+  int32_t g[3];
+  bool done[3] = {};
+  for (int ch = 0; ch < 3; ++ch) g[ch] = IntMean(sums[ch]->Sum, st.Stats.PixelCount) < t[ch] ? 150 : 75;
+  for (int32_t step = 1;; ++step) {
+    for (int ch = 0; ch < 3; ++ch) SetGammaLUT(st.Maps, g[ch], ch, false);
+    ColorFilterBitmap(b, st.Maps);
+    ResetMaps(st.Maps);
+    DoCalcHistogram(b, false, false, st.Hist, &st.Stats);
+    for (int ch = 0; ch < 3; ++ch) {
+      const int32_t a = IntMean(sums[ch]->Sum, st.Stats.PixelCount);
+      if (std::abs(a - t[ch]) < 3 || g[ch] < 26 || g[ch] > 249)
+        done[ch] = true;
+      else
+        g[ch] = t[ch] < a ? g[ch] - g[ch] / 4 : g[ch] + g[ch] / 4;
+    }
+    if ((done[0] && done[1] && done[2]) || step >= kMaxGammaSteps) return step;
+    b.Assign(scratch);
+  }
+}
+
+TEST(DoConformGamma, SearchesEndAsApplyMeasureRestoreWould) {
+  const TBitmap start = LargeNoise();
+  for (const std::array<int32_t, 3>& targets : {std::array{40, 60, 80}, std::array{120, 90, 200}, std::array{230, 230, 10}}) {
+    SCOPED_TRACE(targets[0]);
+    for (bool rgb : {false, true}) {
+      TBitmap ours, plain;
+      ours.Assign(start);
+      plain.Assign(start);
+      TCorrectionState a, b;
+      a.Param1 = b.Param1 = targets[0];
+      a.Param2 = b.Param2 = targets[1];
+      a.Param3 = b.Param3 = targets[2];
+      EXPECT_EQ(rgb ? DoConformGammaRGB(ours, a) : DoConformGamma(ours, a),
+                rgb ? PlainConformGammaRGB(plain, b) : PlainConformGamma(plain, b));
+      EXPECT_TRUE(SamePixels(ours, plain));
+      EXPECT_EQ(a.Stats.PixelCount, b.Stats.PixelCount);
+      EXPECT_EQ(a.Stats.HighSum, b.Stats.HighSum);
+      EXPECT_EQ(a.Hist.HistGray, b.Hist.HistGray);
+    }
   }
 }
 
