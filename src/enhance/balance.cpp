@@ -44,10 +44,11 @@ void ForEachPixelPair(TBitmap& written, const TBitmap& other, Step step) {
 TWhitePoint WhiteMax(const TBitmap& bitmap) {
   RequireTwentyFourBits(bitmap);
   int32_t candH = 3599, candL = 0, candS = 3599;
-  // The order decides which of several qualifying pixels wins, so it is the design's.
-  for (int32_t y = bitmap.Height() - 1; y >= 0; --y) {
+  // The order decides which of several qualifying pixels wins, so it is the design's. A
+  // candidate of hue or saturation 0 can no longer be beaten: the scan ends there.
+  for (int32_t y = bitmap.Height() - 1; y >= 0 && candH > 0 && candS > 0; --y) {
     const uint8_t* row = bitmap.ScanLine(y);
-    for (int32_t x = bitmap.Width() - 1; x >= 0; --x) {
+    for (int32_t x = bitmap.Width() - 1; x >= 0 && candH > 0 && candS > 0; --x) {
       const uint8_t* p = row + 3 * x;
       int32_t h, l, s;
       RGBToHLS(p[2], p[1], p[0], h, l, s);
@@ -67,24 +68,60 @@ void WhiteProfile(TBitmap& bitmap) {
   });
 }
 
+namespace {
+
+// The HLS round trip of a balanced colour. Scaled so its largest channel is 255, the
+// colour has one channel at 255 (or is black), so three tables of the other two channels
+// hold every round trip: table[c][a][b] for channel c at 255 and the others a, b in order.
+class TBalancedColours {
+ public:
+  TBalancedColours() : table_(3 * 256 * 256) {
+    for (int32_t c = 0; c < 3; ++c)
+      for (int32_t a = 0; a < 256; ++a)
+        for (int32_t b = 0; b < 256; ++b) {
+          int32_t rgb[3];
+          rgb[c] = 255;
+          rgb[c == 0 ? 1 : 0] = a;
+          rgb[c == 2 ? 1 : 2] = b;
+          int32_t h, l, s, r, g, bl;
+          RGBToHLS(rgb[0], rgb[1], rgb[2], h, l, s);
+          HLSToRGB(h, l, s, r, g, bl);
+          table_[Index(c, a, b)] = {Byte(r), Byte(g), Byte(bl)};
+        }
+  }
+  // dR, dG, dB scaled, one of them 255.
+  const std::array<uint8_t, 3>& RoundTrip(int32_t dR, int32_t dG, int32_t dB) const {
+    if (dR == 255) return table_[Index(0, dG, dB)];
+    if (dG == 255) return table_[Index(1, dR, dB)];
+    return table_[Index(2, dR, dG)];
+  }
+
+ private:
+  static size_t Index(int32_t c, int32_t a, int32_t b) { return (static_cast<size_t>(c) * 256 + a) * 256 + b; }
+  std::vector<std::array<uint8_t, 3>> table_;
+};
+
+}  // namespace
+
 void BalanceFilter(TBitmap& bitmap, const TToneMaps& maps) {
+  static const TBalancedColours balanced;
   ForEachPixelInBands(bitmap, [&maps](uint8_t* p) {
     const int32_t b = p[0], g = p[1], r = p[2];
     int32_t dR = maps.RedGainMap[r], dG = maps.GreenGainMap[g], dB = maps.BlueGainMap[b];
     const int32_t top = std::max({dR, dG, dB});
+    int32_t nR = 0, nG = 0, nB = 0;  // black goes round the HLS grid to black
     if (top != 0) {
       dR = std::min(255, dR * 255 / top);
       dG = std::min(255, dG * 255 / top);
       dB = std::min(255, dB * 255 / top);
+      const std::array<uint8_t, 3>& n = balanced.RoundTrip(dR, dG, dB);
+      nR = n[0], nG = n[1], nB = n[2];
     }
-    int32_t h, l, s, nR, nG, nB;
-    RGBToHLS(dR, dG, dB, h, l, s);
-    HLSToRGB(h, l, s, nR, nG, nB);
     const int32_t t = std::min(255, MaskLuminance(r, g, b));
     const auto mix = [t](int32_t c, int32_t n) { return Byte(std::min(255, c * (255 - t) / 255 + n * t / 255)); };
-    p[0] = mix(b, std::clamp(nB, 0, 255));
-    p[1] = mix(g, std::clamp(nG, 0, 255));
-    p[2] = mix(r, std::clamp(nR, 0, 255));
+    p[0] = mix(b, nB);
+    p[1] = mix(g, nG);
+    p[2] = mix(r, nR);
   });
 }
 

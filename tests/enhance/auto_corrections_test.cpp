@@ -462,6 +462,37 @@ TEST(BalanceFilter, BrightPixelsTakeTheBalancedColour) {
   EXPECT_EQ(GetPixel(b, 1, 0), Gray(0));
 }
 
+TEST(BalanceFilter, EveryColourAsThePerPixelRoundTripGivesIt) {
+  TBitmap b;
+  b.SetSize(256, 256);
+  for (int32_t y = 0; y < 256; ++y)
+    for (int32_t x = 0; x < 256; ++x) PutPixel(b, x, y, {x, y, (x * 7 + y * 13) & 255});
+  for (const std::array<int32_t, 3>& steps : {std::array{0, 0, 0}, std::array{-40, 90, 127}, std::array{-127, 30, -5}}) {
+    SCOPED_TRACE(steps[1]);
+    TToneMaps maps = IdentityMaps();
+    for (int32_t ch = 0; ch < 3; ++ch) SetBrightLUTex(maps, steps[ch], ch);
+    TBitmap out;
+    out.Assign(b);
+    BalanceFilter(out, maps);
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x) {
+        const TRgb c = GetPixel(b, x, y);
+        int32_t d[3] = {maps.RedGainMap[c.R], maps.GreenGainMap[c.G], maps.BlueGainMap[c.B]};
+        const int32_t top = std::max({d[0], d[1], d[2]});
+        if (top != 0)
+          for (int32_t& v : d) v = std::min(255, v * 255 / top);
+        int32_t h, l, sat, n[3];
+        RGBToHLS(d[0], d[1], d[2], h, l, sat);
+        HLSToRGB(h, l, sat, n[0], n[1], n[2]);
+        const int32_t t = std::min(255, MaskLuminance(c.R, c.G, c.B));
+        const int32_t in[3] = {c.R, c.G, c.B};
+        int32_t want[3];
+        for (int i = 0; i < 3; ++i) want[i] = std::min(255, in[i] * (255 - t) / 255 + std::clamp(n[i], 0, 255) * t / 255);
+        ASSERT_EQ(GetPixel(out, x, y), (TRgb{want[0], want[1], want[2]})) << x << "," << y;
+      }
+  }
+}
+
 TEST(BalanceGammaFilter, CurveActsOnShadowsAndFadesInHighlights) {
   TToneMaps maps = InvertedMaps();
   TBitmap b;
