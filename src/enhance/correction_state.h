@@ -1,7 +1,7 @@
 // What the automatic corrections share between their steps and keep for the run: the
 // channel maps, the histograms and their statistics, the three parameters through which
 // the building blocks take their arguments and leave their results, the reference
-// statistics of the Conform commands, and the second and scratch pictures. The picture
+// statistics of the Conform commands, and the second picture. The picture
 // document owns one; the corrections never reach a window or the document.
 #pragma once
 
@@ -34,10 +34,9 @@ struct TCorrectionState {
   int32_t Param1 = 0, Param2 = 0, Param3 = 0;
   TConformData ConformData{};
   bool ConformTaken = false;  // "&Use Conform data" and "Conform &saturation" wait for it
-  // The second picture of the two-picture commands, and a copy to restore between the
-  // steps of a search. Both are 24-bit when not empty.
+  // The second picture of the two-picture commands, 24-bit when not empty. (The gamma
+  // searches measure each step without writing the picture, so they keep no copy.)
   TBitmap DuplicateBitmap;
-  TBitmap ScratchBitmap;
 };
 
 // The user's duplicate set aside while a composite correction uses DuplicateBitmap as

@@ -101,7 +101,6 @@ int64_t DoCalcMidtones(const TBitmap& bitmap, TCorrectionState& state) {
 long double MidtoneMean(const TCorrectionState& state) { return StatsMean(state.Stats.HighSum, state.Stats.PixelCount); }
 
 int32_t DoConformGamma(TBitmap& bitmap, TCorrectionState& state) {
-  state.ScratchBitmap.Assign(bitmap);
   state.Param1 = std::clamp(state.Param1, 1, 255);
   const int32_t t = state.Param1;
   ResetMaps(state.Maps);
@@ -130,7 +129,6 @@ int32_t DoConformGamma(TBitmap& bitmap, TCorrectionState& state) {
 }
 
 int32_t DoConformGammaRGB(TBitmap& bitmap, TCorrectionState& state) {
-  state.ScratchBitmap.Assign(bitmap);
   int32_t* params[3] = {&state.Param1, &state.Param2, &state.Param3};
   int32_t target[3], gamma[3];
   bool done[3];

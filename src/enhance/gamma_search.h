@@ -1,7 +1,7 @@
 // Mid-tone statistics and the searches for a gamma that brings a picture's mid-tones or
 // channel means to a target level. Every search is bounded: a target that no gamma
 // reaches ends it after a few steps, and a picture that no gamma can change (only levels
-// 0 and 255) is not searched at all.
+// 0 and 255) ends it after the first.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ long double MidtoneMean(const TCorrectionState& state);
 
 // Searches the gamma (GreenMap through BalanceGammaFilter) that brings the mid-tone mean
 // within 2 of Param1 (limited to 1..255), starting at 150 to brighten or 75 to darken and
-// changing it by a quarter a step; ends below 26 or from 250. The picture keeps the last
-// gamma applied. Returns the number of steps applied.
+// changing it by a quarter a step; ends below 26 or from 250. The picture takes the last
+// gamma tried. Returns the number of gammas tried.
 int32_t DoConformGamma(TBitmap& bitmap, TCorrectionState& state);
 // The same per channel through ColorFilter, to the means Param1, Param2, Param3 (limited
 // to 1..255); a channel without levels between 1 and 254 is done from the start.

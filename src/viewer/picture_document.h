@@ -183,8 +183,8 @@ class TPictureDocument {
   void SetSelection(TSelection s);
 
   // ---- Shared with the operations ----
-  // The channel maps, histograms, Param1..Param3, the conform data and the duplicate and
-  // scratch pictures the corrections share for the run.
+  // The channel maps, histograms, Param1..Param3, the conform data and the duplicate
+  // picture the corrections share for the run.
   TCorrectionState Corrections;
   uint32_t BackgroundColor = 0;  // 0x00BBGGRR
 
