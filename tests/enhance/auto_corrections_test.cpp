@@ -293,6 +293,12 @@ TEST(DoConformGamma, EndsOnEveryTargetAndOnPicturesNoGammaChanges) {
     EXPECT_GE(st.Param1, 1);
     EXPECT_LE(st.Param1, 255);
   }
+  // Gray 16 aiming at 3: darkening empties the mid-tones (mean 0), so the rule brightens
+  // again, and so on for ever; the bound ends it.
+  TBitmap sixteen = Uniform(Gray(16));
+  TCorrectionState cycling;
+  cycling.Param1 = 3;
+  EXPECT_EQ(DoConformGamma(sixteen, cycling), kMaxGammaSteps);
   // Only levels 0 and 255: no gamma moves them, so one step and the picture as it was.
   const TBitmap twoColour = Repeated({{Gray(0), 5}, {{255, 0, 255}, 5}});
   for (bool rgb : {false, true}) {
