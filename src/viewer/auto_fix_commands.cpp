@@ -8,15 +8,15 @@ namespace kelvra {
 namespace {
 
 constexpr TAutoFixCommand kCommands[] = {
-    {"mnuAutoReference", "AutoReference", {}, "mnuColorBalance"},
-    {"mnuAutoContrast", "AutoContrast", {}, "mnuFixContrast"},
-    {"mnuAutoLighting", "AutoLighting", {}, "mnuFixContrast"},
-    {"mnuAutoSaturate", "AutoSaturate", {}, "mnuSaturation"},
-    {"mnuAutoBalance", "AutoBalance", {}, "mnuColorBalance"},
-    {"mnuAutoGamma", "AutoGamma", {}, "mnuFixUnderExposure"},
-    {"mnuAutoFlash", "AutoFlash", {}, "mnuFixUnderExposure"},
-    {"mnuAutoWhite", "AutoWhite", {}, "mnuColorBalance"},
-    {"btnBoostSaturation", "BoostSaturation", {"AUTO_SATURATE", "GAMMA_SATURATION=116"}, "mnuSaturation"},
+    {"mnuAutoReference", "AutoReference", {}, "mnuColorBalance", false},
+    {"mnuAutoContrast", "AutoContrast", {}, "mnuFixContrast", true},
+    {"mnuAutoLighting", "AutoLighting", {}, "mnuFixContrast", false},
+    {"mnuAutoSaturate", "AutoSaturate", {}, "mnuSaturation", false},
+    {"mnuAutoBalance", "AutoBalance", {}, "mnuColorBalance", false},
+    {"mnuAutoGamma", "AutoGamma", {}, "mnuFixUnderExposure", true},
+    {"mnuAutoFlash", "AutoFlash", {}, "mnuFixUnderExposure", true},
+    {"mnuAutoWhite", "AutoWhite", {}, "mnuColorBalance", false},
+    {"btnBoostSaturation", "BoostSaturation", {"AUTO_SATURATE", "GAMMA_SATURATION=116"}, "mnuSaturation", true},
 };
 
 // The picture as the measuring passes read it: 24 bits, the picture itself when it is.
@@ -51,6 +51,10 @@ TAutoFixResult RunAutoFixCommand(TPictureDocument& document, std::string_view it
   if ((answer & ~kCheckBoxTicked) != mrNo) return TAutoFixResult::Kept;
   document.Undo();
   return TAutoFixResult::Undone;
+}
+
+bool OpensManualAtOnce(const TAutoFixCommand& command, bool shiftHeld, bool manualAvailable) {
+  return shiftHeld && command.ShiftOpensManual && manualAvailable;
 }
 
 bool ConformInfo(TPictureDocument& document) {

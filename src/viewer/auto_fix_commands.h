@@ -16,6 +16,7 @@ struct TAutoFixCommand {
   const char* Operation;     // the operation table's row
   const char* ExtraLines[2];  // further Lab lines recorded after the row's own (nullptr: none)
   const char* ManualItem;    // the manual dialog "No" and Shift lead to, once it exists
+  bool ShiftOpensManual;     // Shift skips the correction for the manual dialog
 };
 
 std::span<const TAutoFixCommand> AutoFixCommands();
@@ -33,9 +34,12 @@ enum class TAutoFixResult { NotRun, Kept, Undone };
 // Runs the command of item (a menu item or side-bar button) on the document. Unless a
 // script runs or promptOff is set (the "Auto &Fix" switch of the run), asks whether the
 // result satisfies; a ticked box sets promptOff, and "No" undoes the correction,
-// modified flag included. The manual dialogs do not exist yet, so the automatic form
-// runs whatever the Shift key says.
+// modified flag included (the caller then opens the manual dialog, once it exists).
 TAutoFixResult RunAutoFixCommand(TPictureDocument& document, std::string_view item, bool& promptOff);
+
+// Whether a click goes straight to the manual dialog: with Shift held, for the commands
+// that offer it, once the dialog exists.
+bool OpensManualAtOnce(const TAutoFixCommand& command, bool shiftHeld, bool manualAvailable);
 
 // "Conform &info": the five ">CONFORM_..." lines of the picture's statistics, recorded
 // as Lab lines. The picture does not change.

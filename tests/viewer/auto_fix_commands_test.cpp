@@ -151,6 +151,24 @@ TEST_F(AutoFixTest, SatisfactionPrompt) {
   EXPECT_TRUE(dialogs.Records().empty());
 }
 
+TEST(AutoFixShift, OpensTheManualDialogOnlyForItsCommandsAndOnlyOnceItExists) {
+  struct Case {
+    const char* item;
+    bool shift, available, opens;
+  };
+  const Case cases[] = {
+      {"mnuAutoContrast", true, true, true},    {"mnuAutoContrast", false, true, false},
+      {"mnuAutoContrast", true, false, false},  {"mnuAutoGamma", true, true, true},
+      {"mnuAutoFlash", true, true, true},       {"btnBoostSaturation", true, true, true},
+      {"mnuAutoLighting", true, true, false},   {"mnuAutoWhite", true, true, false},
+      {"mnuAutoReference", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(OpensManualAtOnce(*FindAutoFixCommand(c.item), c.shift, c.available), c.opens);
+  }
+}
+
 TEST_F(AutoFixTest, ScriptAsksAndRecordsNothingAndCommandsNeedAPicture) {
   {
     auto script = doc.ScriptScope(false);

@@ -2,6 +2,7 @@
 // commands of the "&Advanced" submenu. Each is handed to the document through the
 // core commands of auto_fix_commands.h.
 #include <QAction>
+#include <QGuiApplication>
 
 #include "viewer/auto_fix_commands.h"
 #include "viewer/ui/web_form.h"
@@ -36,7 +37,18 @@ void TWebForm::UpdateEnhanceItems() {
 }
 
 void TWebForm::mnuAutoFixClick(const char* item) {
-  RunAutoFixCommand(document_, item, AutoFixPromptOff);
+  const TAutoFixCommand* command = FindAutoFixCommand(item);
+  if (command == nullptr) return;
+  // The manual dialogs come with the filter dialog; until then their items stay disabled
+  // and the automatic form runs.
+  QAction* manual = Item(command->ManualItem);
+  const bool manualReady = manual != nullptr && manual->isEnabled();
+  const bool shift = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+  if (OpensManualAtOnce(*command, shift, manualReady)) {
+    manual->trigger();
+    return;
+  }
+  if (RunAutoFixCommand(document_, item, AutoFixPromptOff) == TAutoFixResult::Undone && manualReady) manual->trigger();
   UpdateEditItems();
 }
 
