@@ -635,31 +635,53 @@ TEST(AutoFix, CompositesLeaveTheUserDuplicateAsItWas) {
   }
 }
 
-TEST(AutoFix, UniformAndEmptyChannelPictures) {
+TEST(AutoFix, ExactPixelsOnSmallPictures) {
+  using Run = void (*)(TBitmap&, TCorrectionState&);
+  const Run reference = DoAutoReference;
+  const Run contrast = [](TBitmap& b, TCorrectionState& s) { DoEqualize(b, s, kEqualizeContrast); };
+  const Run lighting = [](TBitmap& b, TCorrectionState& s) { DoEqualize(b, s, kEqualizeLighting); };
+  const Run saturate = [](TBitmap& b, TCorrectionState& s) { DoEqualize(b, s, kEqualizeSaturation); };
+  const Run gamma = [](TBitmap& b, TCorrectionState& s) { DoAutoGamma(b, s, false); };
   struct Case {
     const char* name;
-    void (*run)(TBitmap&, TCorrectionState&);
-    TRgb start, expected;
+    Run run;
+    std::vector<TRgb> start, expected;
   };
   const Case cases[] = {
-      // Reference keeps a one-colour gray picture; the third mixed back loses a level
-      // to truncation: 101 · 67 / 100 + 101 · 33 / 100 = 67 + 33.
-      {"reference", DoAutoReference, Gray(101), Gray(100)},
-      {"contrast", [](TBitmap& b, TCorrectionState& s) { DoEqualize(b, s, kEqualizeContrast); }, Gray(101),
-       Gray(101)},
-      {"gamma", [](TBitmap& b, TCorrectionState& s) { DoAutoGamma(b, s, false); }, Gray(100), Gray(128)},
+      // One gray: the reference keeps it; mixing a third back loses a level to truncation,
+      // 101 · 67 / 100 + 101 · 33 / 100 = 67 + 33.
+      {"reference, one colour", reference, {Gray(101)}, {Gray(100)}},
+      // Two colours: normalised to (54, 54, 0) and (158, 158, 158), then a third of the
+      // start mixed back: 54 · 67 / 100 + 100 · 33 / 100 = 36 + 33, ...
+      {"reference, two colours", reference, {{100, 40, 0}, {200, 120, 255}}, {{69, 49, 0}, {171, 144, 189}}},
+      {"contrast, one colour", contrast, {Gray(101)}, {Gray(101)}},
+      // Lightness 1426 goes to bin 101 and back to 1425, which is level 100.
+      {"lighting, one colour", lighting, {Gray(101)}, {Gray(100)}},
+      {"saturate, one colour", saturate, {Gray(101)}, {Gray(101)}},
+      {"gamma, one colour", gamma, {Gray(100)}, {Gray(128)}},
       // An empty blue channel stays empty. Gray 90 aims at 135: gamma 160 maps 100 to 142,
       // and 100 · 90 / 255 + 142 · 165 / 255 = 35 + 91.
-      {"gamma, no blue", [](TBitmap& b, TCorrectionState& s) { DoAutoGamma(b, s, false); }, {100, 100, 0},
-       {126, 126, 0}},
+      {"gamma, no blue", gamma, {{100, 100, 0}}, {{126, 126, 0}}},
+      // White point 101, gains of SetBrightLUTex(154) give 223 each, balanced to white;
+      // luminance 100: 101 · 155 / 255 + 255 · 100 / 255 = 61 + 100.
+      {"balance, one colour", DoAutoBalance, {Gray(101)}, {Gray(161)}},
+      // Brightened by (255 - 101) / 2 to 131, conformed back by gammas 75 and 93 to 129,
+      // masked into the start with SetGammaLUT(110)[100] = 109: 43 + 73.
+      {"white, one colour", DoAutoWhite, {Gray(101)}, {Gray(116)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TBitmap b = Uniform(c.start);
+    // Each start pixel fills a 4 x 3 block, so one-colour pictures are uniform.
+    TBitmap b;
+    b.SetSize(4 * static_cast<int32_t>(c.start.size()), 3);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) PutPixel(b, x, y, c.start[x / 4]);
     TCorrectionState st;
     c.run(b, st);
-    EXPECT_EQ(GetPixel(b, 0, 0), c.expected);
-    EXPECT_EQ(GetPixel(b, 3, 2), c.expected);
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(GetPixel(b, 4 * static_cast<int32_t>(i), 0), c.expected[i]) << i;
+      EXPECT_EQ(GetPixel(b, 4 * static_cast<int32_t>(i) + 3, 2), c.expected[i]) << i;
+    }
   }
 }
 
