@@ -668,6 +668,17 @@ TEST(AutoFix, ExactPixelsOnSmallPictures) {
       // Brightened by (255 - 101) / 2 to 131, conformed back by gammas 75 and 93 to 129,
       // masked into the start with SetGammaLUT(110)[100] = 109: 43 + 73.
       {"white, one colour", DoAutoWhite, {Gray(101)}, {Gray(116)}},
+      // Flash 0 aims at white-point luminance 100 + mid-tone mean 101 = 201: gammas 150, 187,
+      // 233, 291 reach 151 before the limit; half of it with half the (unstretched) start.
+      {"flash 0, one colour", [](TBitmap& b, TCorrectionState& s) { DoAutoFlash(b, s, 0); }, {Gray(101)},
+       {Gray(125)}},
+      // Flash 1: the optimised picture sits at 101 + 33 = 134; gammas 150 and 187 reach 133.
+      {"flash 1, one colour", [](TBitmap& b, TCorrectionState& s) { DoAutoFlash(b, s, 1); }, {Gray(101)},
+       {Gray(133)}},
+      // Flash 2: gamma 173 through the shadows (129), twice blended on all channels (165),
+      // masked into the start through SetGammaLUT(24)[100] = 43: 17 + 137.
+      {"flash 2, one colour", [](TBitmap& b, TCorrectionState& s) { DoAutoFlash(b, s, 2); }, {Gray(101)},
+       {Gray(154)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
