@@ -44,6 +44,7 @@ bench:
 	bench/run-peers-edit build-bench
 	bench/run-peers-lab build-bench
 	bench/run-peers-fast build-bench
+	bench/run-peers-autofix build-bench
 
 fuzz:
 	@scripts/setup --fuzz

@@ -1,9 +1,12 @@
 #include "enhance/histogram.h"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 
 #include "enhance/hls.h"
 #include "enhance/pixel_walk.h"
+#include "platform/numeric.h"
 
 namespace kelvra {
 
@@ -51,16 +54,30 @@ void DoCalcHistogram(const TBitmap& bitmap, bool withSat, bool withHue, THistogr
                      THistStats* stats) {
   TCounts red{}, green{}, blue{}, gray{}, sat{}, hue{};
   const bool withHls = withSat || withHue;
-  ForEachPixel(bitmap, [&](const uint8_t* p) {
-    ++blue[p[0]];
-    ++green[p[1]];
-    ++red[p[2]];
-    ++gray[GrayLevel(p[2], p[1], p[0])];
-    if (withHls) {
-      int32_t h, l, s;
-      RGBToHLS(p[2], p[1], p[0], h, l, s);
-      ++sat[HlsToIndex(s)];
-      ++hue[HlsToIndex(h)];
+  const size_t rowBytes = static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3;
+  std::mutex merge;
+  // Each band counts on its own; the sums of the bands are the counts of one scan.
+  ForEachRowBand(bitmap, [&](int32_t first, int32_t count) {
+    TCounts r{}, g{}, b{}, y{}, s{}, h{};
+    for (int32_t row = first; row < first + count; ++row) {
+      const uint8_t* p = bitmap.ScanLine(row);
+      for (const uint8_t* end = p + rowBytes; p != end; p += 3) {
+        ++b[p[0]];
+        ++g[p[1]];
+        ++r[p[2]];
+        ++y[GrayLevel(p[2], p[1], p[0])];
+        if (withHls) {
+          int32_t hh, l, ss;
+          RGBToHLS(p[2], p[1], p[0], hh, l, ss);
+          ++s[HlsToIndex(ss)];
+          ++h[HlsToIndex(hh)];
+        }
+      }
+    }
+    const std::lock_guard<std::mutex> lock(merge);
+    for (size_t i = 0; i < 256; ++i) {
+      red[i] += r[i], green[i] += g[i], blue[i] += b[i], gray[i] += y[i];
+      sat[i] += s[i], hue[i] += h[i];
     }
   });
 
@@ -83,6 +100,26 @@ void DoCalcHistogram(const TBitmap& bitmap, bool withSat, bool withHue, THistogr
   if (withHue) stats->Hue = SumsOf(hue);
   FillHighAndLow(*stats);
   if (stats->PixelCount < 1) stats->PixelCount = 1;
+}
+
+namespace {
+long double AtLeastOne(long double count) { return count < 1 ? 1 : count; }
+}  // namespace
+
+long double StatsMean(long double sum, long double count) { return sum / AtLeastOne(count); }
+
+long double StatsDeviation(long double sum, long double sumOfSquares, long double count) {
+  const long double n = AtLeastOne(count);
+  const long double variance = (sumOfSquares - sum * sum / n) / n;
+  return variance > 0 ? std::sqrt(variance) : 0;
+}
+
+int32_t IntMean(long double sum, long double count) {
+  return static_cast<int32_t>(Round(static_cast<double>(StatsMean(sum, count))));
+}
+
+int32_t IntDeviation(long double sum, long double sumOfSquares, long double count) {
+  return static_cast<int32_t>(Round(static_cast<double>(StatsDeviation(sum, sumOfSquares, count))));
 }
 
 void LUT2Histogram(const TToneMaps& maps, THistograms& hist) {

@@ -50,6 +50,18 @@ struct THistStats {
 void DoCalcHistogram(const TBitmap& bitmap, bool withSat, bool withHue, THistograms& hist,
                      THistStats* stats = nullptr);
 
+// The statistics of one channel's sums over count pixels (count below 1 counts as 1).
+// mean = Sum / N; deviation = sqrt((SumOfSquares - Sum^2 / N) / N), where a variance
+// that rounding leaves a little below 0 counts as 0. The integer forms are rounded.
+long double StatsMean(long double sum, long double count);
+long double StatsDeviation(long double sum, long double sumOfSquares, long double count);
+int32_t IntMean(long double sum, long double count);
+int32_t IntDeviation(long double sum, long double sumOfSquares, long double count);
+inline long double StatsMean(const TChannelSums& c, long double count) { return StatsMean(c.Sum, count); }
+inline long double StatsDeviation(const TChannelSums& c, long double count) {
+  return StatsDeviation(c.Sum, c.SumOfSquares, count);
+}
+
 // The maps as curves for display: red, green, blue and sat cleared, the maps copied into
 // red, green and blue, gray the identity, HistPeak 255. HistHue keeps its contents.
 void LUT2Histogram(const TToneMaps& maps, THistograms& hist);

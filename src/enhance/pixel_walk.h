@@ -30,9 +30,11 @@ void ForEachPixel(Bitmap& bitmap, Step step) {
 }
 
 // Calls rows(first, count) over bands of rows, one band per core for large pictures.
-// Each pixel's result must depend on that pixel alone, so the bands never meet.
-template <typename Rows>
-void ForEachRowBand(TBitmap& bitmap, Rows rows) {
+// Each pixel's result must depend on that pixel alone, so the bands never meet; passes
+// that count (a const bitmap) merge each band's counts themselves. Bitmap is TBitmap or
+// const TBitmap.
+template <typename Bitmap, typename Rows>
+void ForEachRowBand(Bitmap& bitmap, Rows rows) {
   RequireTwentyFourBits(bitmap);
   const int32_t height = bitmap.Height();
   if (height <= 0 || bitmap.Width() <= 0) return;

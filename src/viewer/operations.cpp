@@ -8,6 +8,7 @@
 #include "platform/numeric.h"
 
 #include "imaging/imglib/imglib.h"
+#include "viewer/correction_operations.h"
 #include "viewer/edit_frame.h"
 
 namespace kelvra {
@@ -106,8 +107,8 @@ constexpr TOperationDef kOperations[] = {
     Pending("DELACE"),
     Control("BENCHMARK_START", TLabControl::BenchmarkStart),
     Control("BENCHMARK_END", TLabControl::BenchmarkEnd),
-    Pending("ZEROMAP"),
-    Pending("CENTER"),
+    {"ZeroMap", "ZEROMAP", TArgRule::None, 0, 0, 0, "mnuInitialize1", true, nullptr, RunZeroMap, nullptr},
+    {"Center", "CENTER", TArgRule::None, 0, 0, 0, "mnuCenter1", true, nullptr, RunCenter, nullptr},
     Pending("EQUALIZE"),
     Pending("WHITEBALANCE", TArgRule::None, 3),
     Pending("NEGATIVE"),
@@ -125,28 +126,28 @@ constexpr TOperationDef kOperations[] = {
     Pending("CONFORM_RED", TArgRule::Needs, 2, 1, 254),
     Pending("CONFORM_GRN", TArgRule::Needs, 2, 1, 254),
     Pending("CONFORM_BLU", TArgRule::Needs, 2, 1, 254),
-    Pending("CONFORM_GAMMA_RGB", TArgRule::None, 3),
-    Pending("CONFORM_GAMMA", TArgRule::Needs, 1, 1, 254),
+    {"ConformGammaRGB", "CONFORM_GAMMA_RGB", TArgRule::None, 3, 0, 0, "", true, "Enhancing ...", RunConformGammaRGB, nullptr},
+    {"ConformGamma", "CONFORM_GAMMA", TArgRule::Needs, 1, 1, 254, "", true, "Enhancing ...", RunConformGamma, nullptr},
     Pending("CONFORM_LIT", TArgRule::Needs, 2, 1, 254),
     Pending("CONFORM_SAT", TArgRule::Needs, 2, 1, 254),
-    Pending("NORMALIZE"),
-    Pending("USE_CONFORM_DATA"),
-    Pending("USE_CONFORM_SAT_DATA"),
+    {"Normalize", "NORMALIZE", TArgRule::None, 0, 0, 0, "", true, "Enhancing ...", RunNormalize, nullptr},
+    {"UseConformData", "USE_CONFORM_DATA", TArgRule::None, 0, 0, 0, "mnuConformUse", true, nullptr, RunUseConformData, nullptr},
+    {"ConformSaturation", "USE_CONFORM_SAT_DATA", TArgRule::None, 0, 0, 0, "mnuConformSat", true, nullptr, RunConformSaturation, nullptr},
     Pending("GET_CONFORM_DATA"),
     Pending("GET_CONFORM_DATA_EX"),
     Pending("MAP_EQ", TArgRule::None, 3),
     Pending("MAP_EQ_EX", TArgRule::None, 3),
     Pending("MAP_LIT_EX", {Free(), Free(), Clamp(0, 99)}),
     Pending("MAP_LIT", {Free(), Free(), Clamp(0, 99)}),
-    Pending("AUTO_SATURATE"),
-    Pending("AUTO_REFERENCE"),
-    Pending("REFERENCE", TArgRule::None, 1),
-    Pending("AUTO_LIGHTING"),
-    Pending("AUTO_CONTRAST"),
-    Pending("AUTO_FLASH", TArgRule::None, 1),
-    Pending("AUTO_GAMMA"),
-    Pending("AUTO_BALANCE"),
-    Pending("AUTO_WHITE"),
+    {"AutoSaturate", "AUTO_SATURATE", TArgRule::None, 0, 0, 0, "mnuAutoSaturate", true, "Enhancing ...", RunAutoSaturate, nullptr},
+    {"AutoReference", "AUTO_REFERENCE", TArgRule::None, 0, 0, 0, "mnuAutoReference", true, "Enhancing ...", RunAutoReference, nullptr},
+    {"Reference", "REFERENCE", TArgRule::None, 1, 0, 0, "", true, "Enhancing ...", RunReference, nullptr},
+    {"AutoLighting", "AUTO_LIGHTING", TArgRule::None, 0, 0, 0, "mnuAutoLighting", true, "Enhancing ...", RunAutoLighting, nullptr},
+    {"AutoContrast", "AUTO_CONTRAST", TArgRule::None, 0, 0, 0, "mnuAutoContrast", true, "Enhancing ...", RunAutoContrast, nullptr},
+    {"AutoFlash", "AUTO_FLASH", TArgRule::None, 0, 0, 0, "mnuAutoFlash", true, "Enhancing ...", RunAutoFlash, nullptr},
+    {"AutoGamma", "AUTO_GAMMA", TArgRule::None, 0, 0, 0, "mnuAutoGamma", true, "Enhancing ...", RunAutoGamma, nullptr},
+    {"AutoBalance", "AUTO_BALANCE", TArgRule::None, 0, 0, 0, "mnuAutoBalance", true, "Balancing...", RunAutoBalance, nullptr},
+    {"AutoWhite", "AUTO_WHITE", TArgRule::None, 0, 0, 0, "mnuAutoWhite", true, "Balancing...", RunAutoWhite, nullptr},
     Pending("MAP_SAT", TArgRule::None, 2),
     Pending("LIMIT_RED", TArgRule::None, 3),
     Pending("LIMIT_GRN", TArgRule::None, 3),
@@ -287,6 +288,8 @@ constexpr TOperationDef kOperations[] = {
     {"ReduceGray256", nullptr, TArgRule::Needs, 1, 0, 2, "mnu8gray", false, "Converting...", RunReduce<256, true>, nullptr},
     {"Reduce16", nullptr, TArgRule::Needs, 1, 0, 2, "mnu4bpp1", false, "Converting...", RunReduce<16, false>, nullptr},
     {"ReduceBW", nullptr, TArgRule::Needs, 1, 0, 2, "mnu1bpp1", false, "Converting...", RunReduce<2, false>, nullptr},
+    // Automatic corrections without a Lab keyword: side-bar buttons.
+    {"BoostSaturation", nullptr, TArgRule::None, 0, 0, 0, "btnBoostSaturation", true, "Enhancing ...", RunBoostSaturation, nullptr},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "enhance/correction_state.h"
 #include "imaging/bitmap.h"
 #include "lab/lab_host.h"
 
@@ -25,6 +26,7 @@ namespace kelvra {
 struct TOperationEnv {
   uint32_t BackgroundColor = 0;      // 0x00BBGGRR, the fill of fine rotation
   const TBitmap* Other = nullptr;    // the clipboard picture of a paste
+  TCorrectionState* Corrections = nullptr;  // what the corrections share for the run
 };
 
 using TOperationArgs = TLabArgs;  // A1..A4, 0 when absent
@@ -57,7 +59,7 @@ struct TOperationDef {
   TArgRule Rule;
   int ArgCount;            // arguments recorded after "="
   int32_t Min, Max;        // the range of TArgRule::Needs
-  const char* MenuItem;    // the viewer menu item that runs it ("" when none)
+  const char* MenuItem;    // the viewer menu item or side-bar button that runs it ("" when none)
   bool Needs24;            // converted to 24 bits first
   const char* BusyText;    // shown while it runs ("Rotating..."), nullptr for none
   // Exactly one of the two. Run changes the bitmap in place (or throws, and the road

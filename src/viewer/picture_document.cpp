@@ -106,7 +106,7 @@ TOpenResult TPictureDocument::Open(const std::string& path, const TOpenOptions& 
       }
     }
     // The view gamma follows the user from picture to picture; it is not an edit.
-    if (extras.ViewGamma != 100) DoGamma(b, extras.ViewGamma, ToneMaps);
+    if (extras.ViewGamma != 100) DoGamma(b, extras.ViewGamma, Corrections.Maps);
   } catch (const std::exception& e) {
     return {TOpenStatus::Failed, e.what(), {}};
   }
@@ -382,7 +382,7 @@ bool TPictureDocument::Apply(const TOperationCall& requested, const std::string&
   if (!TakeBackup(call.Def->Make != nullptr && !convert)) return false;
   SetOperationContext(context);
   if (call.Def->BusyText != nullptr) StatusBusy(call.Def->BusyText);
-  if (!RunOperation(call, TOperationEnv{BackgroundColor, other})) {
+  if (!RunOperation(call, TOperationEnv{BackgroundColor, other, &Corrections})) {
     SetStatus("Error.");
     if (!scriptRunning_) ShowError(context + "\n\n" + lastError_);
     return false;

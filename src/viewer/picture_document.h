@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "enhance/tone_tables.h"
+#include "enhance/correction_state.h"
 #include "imaging/bitmap.h"
 #include "imaging/imglib/imglib.h"
 #include "viewer/operations.h"
@@ -197,8 +197,9 @@ class TPictureDocument {
   void MakeTrueColor();
 
   // ---- Shared with the operations ----
-  TToneMaps ToneMaps{};
-  int32_t Param1 = 0, Param2 = 0, Param3 = 0;
+  // The channel maps, histograms, Param1..Param3, the conform data and the duplicate
+  // picture the corrections share for the run.
+  TCorrectionState Corrections;
   uint32_t BackgroundColor = 0;  // 0x00BBGGRR
 
   // ---- Flags ----

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "enhance/auto_levels.h"
+#include "enhance/gamma_search.h"
 #include "imaging/codecs/codec_registry.h"
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
@@ -137,9 +140,9 @@ TEST_F(LabDocument, ScriptLinesGiveTheSamePixelsAsTheCommands) {
 
 TEST_F(LabDocument, AKeywordWithoutItsOperationIsRefusedInWords) {
   Open(Write("pic.bmp", 8, 8));
-  const auto r = Run({"ROTATE=90", "AUTO_GAMMA", "FLIP_VERTICAL"});
+  const auto r = Run({"ROTATE=90", "DEFOCUS", "FLIP_VERTICAL"});
   EXPECT_EQ(r.End, TLabEnd::Failed);
-  EXPECT_EQ(r.Error, "AUTO_GAMMA: not available yet");
+  EXPECT_EQ(r.Error, "DEFOCUS: not available yet");
   EXPECT_EQ(r.Line, 2u);
   EXPECT_EQ(doc.StatusText(), "Aborting.");
   EXPECT_FALSE(doc.Apply(TOperationCall{FindOperationByKeyword("DELACE"), {}}, "DeLace"));
@@ -228,6 +231,35 @@ TEST_F(LabDocument, SaveAsJpegCarriesTheScriptAsItsComment) {
   const std::vector<uint8_t> jpeg = ReadWholeFile(dir / "Pic_c.jpg");
   const std::string text(jpeg.begin(), jpeg.end());
   EXPECT_NE(text.find("Lab Commands:\n\nFLIP_VERTICAL\nSAVE=_c\n"), std::string::npos);
+}
+
+// The script-only correction rows run the corrections they name, with their arguments.
+TEST_F(LabDocument, CorrectionRowsRunTheirCorrections) {
+  const struct {
+    const char* line;
+    std::function<void(TBitmap&, TCorrectionState&)> expected;
+  } cases[] = {
+      {"NORMALIZE", [](TBitmap& b, TCorrectionState& s) { NormalizeToHighest(b, s); }},
+      {"REFERENCE=1", [](TBitmap& b, TCorrectionState& s) { DoReference(b, s, true); }},
+      {"REFERENCE", [](TBitmap& b, TCorrectionState& s) { DoReference(b, s, false); }},
+      {"CONFORM_GAMMA=170", [](TBitmap& b, TCorrectionState& s) { s.Param1 = 170; DoConformGamma(b, s); }},
+      {"CONFORM_GAMMA_RGB=90,120,160",
+       [](TBitmap& b, TCorrectionState& s) {
+         s.Param1 = 90, s.Param2 = 120, s.Param3 = 160;
+         DoConformGammaRGB(b, s);
+       }},
+  };
+  const fs::path file = Write("Pic.bmp", 40, 30);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Open(file);
+    TBitmap expected;
+    expected.Assign(doc.Bitmap());
+    TCorrectionState state;
+    c.expected(expected, state);
+    ASSERT_EQ(Run({c.line}).End, TLabEnd::Finished);
+    EXPECT_EQ(doc.Bitmap().Store().Data, expected.Store().Data);
+  }
 }
 
 TEST_F(LabDocument, LoadFileKeepsTheNameAndDeleteUsesTheTrash) {

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "support/coded_bitmap.h"
 #include "support/temp_home.h"
+#include "viewer/auto_fix_commands.h"
 #include "viewer/selection.h"
 #include "viewer/viewer_menus.h"
 
@@ -439,9 +440,12 @@ TEST(OperationTable, EveryRowIsReachableAndWellFormed) {
     // A live row without a menu item is reached by its Lab keyword.
     EXPECT_TRUE(*d.MenuItem != 0 || d.LabKeyword != nullptr);
     if (*d.MenuItem == 0) continue;
+    // A menu item that works now, or a side-bar button of the Auto Fix commands.
     const TMenuItemDef* item = FindViewerMenuItem(d.MenuItem);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->EnabledNow);
+    if (item != nullptr)
+      EXPECT_TRUE(item->EnabledNow);
+    else
+      EXPECT_NE(FindAutoFixCommand(d.MenuItem), nullptr);
     if (d.LabKeyword != nullptr) {
       EXPECT_TRUE(keywords.insert(d.LabKeyword).second);
       EXPECT_EQ(FindOperationByKeyword(d.LabKeyword), &d);

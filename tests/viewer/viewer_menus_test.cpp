@@ -93,8 +93,9 @@ TEST(ViewerMenus, DisabledListHoldsOnlyMainMenuCommands) {
     names.insert(d->Name);
   }
   EXPECT_TRUE(names.count("mnuPrint"));
-  EXPECT_TRUE(names.count("mnuAutoGamma"));
+  EXPECT_TRUE(names.count("mnuFixUnderExposure"));
   EXPECT_FALSE(names.count("mnuSave"));
+  EXPECT_FALSE(names.count("mnuAutoGamma"));
   EXPECT_FALSE(names.count("mnuQuit"));
   EXPECT_FALSE(names.count("mnuToolBar"));
   EXPECT_FALSE(names.count("mnuOpenP"));  // pop-up items stand for main menu items

@@ -136,6 +136,12 @@ class TWebForm : public QMainWindow {
   void mnuCompressClick();
   // After a save under a new name: the bookmarks and the caption follow it.
   void PictureSaved(const std::string& path);
+  // ---- Automatic corrections ----
+  // An Auto Fix menu item or side-bar button by its name, with the satisfaction prompt.
+  void mnuAutoFixClick(const char* item);
+  // The Conform commands of the "&Advanced" submenu, "&Zero map" and "C&enter".
+  void mnuConformDataClick(const char* item);
+  bool AutoFixPromptOff = false;  // the "Auto &Fix" switch: no more prompts this run
 
   // ---- The view ----
   int32_t ZoomPercent = 100;  // 25..800
@@ -289,6 +295,8 @@ class TWebForm : public QMainWindow {
   void ConnectFileCommands();
   // The list and the picture after a file command changed the bookmarks.
   void FileCommandDone(const TFileCommandResult& result);
+  void ConnectEnhanceCommands();
+  void UpdateEnhanceItems();
   // The edit items and buttons that depend on the picture, the selection and undo.
   void UpdateEditItems();
   // The open options and extras of the viewer's settings now.

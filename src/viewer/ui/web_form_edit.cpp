@@ -52,6 +52,7 @@ void TWebForm::UpdateEditItems() {
     enable(name, picture);
   enable("mnuCopyViewport", picture && !settings_.FitToWindow);
   enable("mnuPaste", true);
+  UpdateEnhanceItems();
 }
 
 void TWebForm::mnuUndoClick() {

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs.h"
 #include "support/qt_app.h"
+#include "viewer/auto_fix_commands.h"
 #include "viewer/ui/web_form.h"
 #include "viewer/viewer_menus.h"
 
@@ -36,7 +37,17 @@ class ImagingBarTest : public ::testing::Test {
       const std::string runs = button->property("runs").toString().toStdString();
       const std::string name = button->objectName().toStdString() + " " + when;
       if (runs.empty()) {
-        EXPECT_FALSE(button->isEnabled()) << name << ": no command";
+        // A button with a command of its own (no menu item) is live with a picture.
+        if (FindAutoFixCommand(button->objectName().toStdString()) == nullptr) {
+          EXPECT_FALSE(button->isEnabled()) << name << ": no command";
+          continue;
+        }
+        EXPECT_EQ(button->isEnabled(), form.Document().PictureShown()) << name;
+        if (button->isEnabled()) {
+          const size_t recorded = form.Document().RecordedCommands().size();
+          button->trigger();
+          EXPECT_GT(form.Document().RecordedCommands().size(), recorded) << name;
+        }
         continue;
       }
       QAction* item = form.Item(runs);

@@ -18,6 +18,7 @@
 
 #include "viewer/ui/pix.h"
 #include "imaging/codecs/codec_registry.h"
+#include "platform/dialogs.h"
 #include "support/temp_home.h"
 #include "viewer/ui/web_form.h"
 
@@ -71,7 +72,11 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         "mnuPreset_Region", "mnuPreset_Region2", "mnuRotate90", "mnuRotate270", "mnuRotateNormal", "mnuRotateFine", "mnuMirrorVert",
         "mnuMirrorHorz",
         // the file commands follow the bookmark list
-        "mnuFCopy", "mnuFMove", "mnuDeleteV", "mnuRecycle", "mnuDeleteP", "mnuBatchMove", "mnuBatchDelete"};
+        "mnuFCopy", "mnuFMove", "mnuDeleteV", "mnuRecycle", "mnuDeleteP", "mnuBatchMove", "mnuBatchDelete",
+        // the automatic corrections follow the picture and the conform data
+        "mnuAutoReference", "mnuAutoContrast", "mnuAutoLighting", "mnuAutoSaturate", "mnuAutoBalance", "mnuAutoGamma",
+        "mnuAutoFlash", "mnuAutoWhite", "mnuConformInfo", "mnuConformGet", "mnuConformUse", "mnuConformSat",
+        "mnuInitialize1", "mnuCenter1"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
@@ -320,6 +325,52 @@ TEST_F(WebFormTest, BlankPictureIsPaintedInTheBackgroundColour) {
   const QImage after = sky->grab().toImage();
   EXPECT_EQ(after.pixel(7, 0), qRgb(0x30, 0x20, 0x10));
   EXPECT_EQ(after.pixel(7, 31), qRgb(0x00, 0x80, 0xFF));
+}
+
+TEST_F(WebFormTest, AutoFixButtonsAskAndNoPutsThePictureBack) {
+  TScriptedDialogs dialogs;
+  TDialogsScope dialogsScope{dialogs};
+  TWebForm form(settings);
+  QAction* contrast = form.Item("btnAutoContrast");
+  QAction* boost = form.Item("btnBoostSaturation");
+  ASSERT_NE(contrast, nullptr);
+  ASSERT_NE(boost, nullptr);
+  EXPECT_FALSE(contrast->isEnabled()) << "no picture yet";
+  EXPECT_FALSE(boost->isEnabled());
+
+  TBitmap dull;
+  dull.SetSize(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = dull.ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(40 + x / 2), p[1] = static_cast<uint8_t>(60 + y), p[2] = static_cast<uint8_t>(90);
+    }
+  const std::filesystem::path file = test::MakeTestDir("autofix") / "dull.bmp";
+  SavePictureFile(file, dull, "BMP");
+  ASSERT_TRUE(form.BtnOpenEx(file.string()));
+  const std::vector<uint8_t> opened = form.Document().Bitmap().Store().Data;
+  EXPECT_TRUE(contrast->isEnabled());
+  EXPECT_TRUE(boost->isEnabled());
+
+  dialogs.QueueMsgBoxResult(mrNo);
+  contrast->trigger();
+  ASSERT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).size(), 1u);
+  EXPECT_EQ(form.Document().Bitmap().Store().Data, opened);
+  EXPECT_FALSE(form.Document().Modified());
+  EXPECT_FALSE(form.Item("mnuUndo")->isEnabled());
+
+  dialogs.QueueMsgBoxResult(mrYes | kCheckBoxTicked);
+  boost->trigger();
+  EXPECT_NE(form.Document().Bitmap().Store().Data, opened);
+  EXPECT_TRUE(form.AutoFixPromptOff);
+  EXPECT_TRUE(form.Item("mnuUndo")->isEnabled());
+  EXPECT_EQ(form.StatusPanel(0)->text(), "Ready.");
+
+  form.Item("mnuAutoGamma")->trigger();
+  EXPECT_EQ(dialogs.RecordsOf(TDialogKind::MsgBox).size(), 2u) << "no prompt once switched off";
+  EXPECT_FALSE(form.Item("mnuConformUse")->isEnabled()) << "no conform data yet";
+  form.Item("mnuConformGet")->trigger();
+  EXPECT_TRUE(form.Item("mnuConformUse")->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// bench_autofix_cli FILE.ppm [RUNS]: times the Auto Fix corrections on the picture of a
+// binary PPM (P6, 8 bits), each on a fresh copy, beside memcpy of the same bytes; prints
+// one line per step, "name ms", best of RUNS (default 5). Driven by run-peers-autofix.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "enhance/auto_fix.h"
+#include "enhance/auto_levels.h"
+#include "imaging/bitmap.h"
+
+namespace {
+
+using namespace kelvra;
+
+bool ReadPpm(const char* path, TBitmap& picture) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  if (!(in >> magic >> width >> height >> maxValue) || magic != "P6" || maxValue != 255 || width <= 0 || height <= 0)
+    return false;
+  in.get();
+  picture.SetPixelFormat(pf24bit);
+  picture.SetSize(width, height);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()))) return false;
+    uint8_t* out = picture.ScanLine(y);
+    for (int x = 0; x < width; ++x) out[3 * x] = row[3 * x + 2], out[3 * x + 1] = row[3 * x + 1], out[3 * x + 2] = row[3 * x];
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_autofix_cli FILE.ppm [RUNS]\n");
+    return 2;
+  }
+  TBitmap photo;
+  if (!ReadPpm(argv[1], photo)) {
+    std::fprintf(stderr, "bench_autofix_cli: %s is not an 8-bit binary PPM\n", argv[1]);
+    return 1;
+  }
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const size_t bytes = photo.Store().Data.size();
+  std::vector<uint8_t> to(bytes);
+
+  // Best of runs; prepare is not timed.
+  const auto best = [runs](const std::function<void()>& prepare, const std::function<void()>& run) {
+    double ms = 1e30;
+    for (int i = 0; i < runs; ++i) {
+      prepare();
+      const auto t0 = std::chrono::steady_clock::now();
+      run();
+      const auto t1 = std::chrono::steady_clock::now();
+      ms = std::min(ms, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return ms;
+  };
+  std::printf("memcpy %.1f\n", best([] {}, [&] { std::memcpy(to.data(), photo.Store().Data.data(), bytes); }));
+
+  TBitmap work;
+  TCorrectionState state;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } steps[] = {
+      {"auto-contrast", [&] { DoEqualize(work, state, kEqualizeContrast); }},
+      {"auto-lighting", [&] { DoEqualize(work, state, kEqualizeLighting); }},
+      {"auto-saturate", [&] { DoEqualize(work, state, kEqualizeSaturation); }},
+      {"auto-gamma", [&] { DoAutoGamma(work, state, false); }},
+      {"auto-reference", [&] { DoAutoReference(work, state); }},
+      {"auto-balance", [&] { DoAutoBalance(work, state); }},
+      {"auto-flash", [&] { DoAutoFlash(work, state, 0); }},
+      {"auto-white", [&] { DoAutoWhite(work, state); }},
+  };
+  for (const auto& step : steps)
+    std::printf("%s %.1f\n", step.name, best([&] { work.Assign(photo); }, step.run));
+  return 0;
+}
