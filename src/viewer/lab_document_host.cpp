@@ -49,6 +49,12 @@ TLabRunResult TDocumentLabHost::RunCommand(size_t row, const TLabArgs& args, std
   return TLabRunResult::Failed;
 }
 
+void TDocumentLabHost::ClearBuffers(bool keepDuplicate) {
+  // The duplicate is the only picture a script parks in the document so far; the undo
+  // copy is never touched.
+  if (!keepDuplicate) doc_.Corrections.DuplicateBitmap = TBitmap();
+}
+
 void TDocumentLabHost::ProcessMessages() {
   if (OnProcessMessages) OnProcessMessages();
 }
@@ -100,6 +106,17 @@ bool TDocumentLabHost::Save(const std::string& suffix, std::string& error) {
   if (current.empty()) {
     error = "the picture has no file, so there is no name to save under";
     return false;
+  }
+  if (WindowSave) {
+    fs::path written;
+    if (!WindowSave(suffix, !saveChosen_, written, error)) {
+      saveChosen_ = false;
+      if (error.empty()) error = "the save was cancelled";
+      return false;
+    }
+    saveChosen_ = true;
+    lastSaved_ = written;
+    return true;
   }
   const fs::path source(current);
   const fs::path folder = SaveFolder.empty() ? source.parent_path() : SaveFolder;

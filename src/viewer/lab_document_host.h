@@ -48,7 +48,7 @@ class TDocumentLabHost : public ILabHost {
   void ForgetSaveChoice() override { saveChosen_ = false; }
   // The document parks no pictures for scripts yet: there is nothing besides the undo
   // copy, which a run keeps.
-  void ClearBuffers(bool) override {}
+  void ClearBuffers(bool keepDuplicate) override;
 
   // How RELOAD and LOADFILE open files from now on.
   void SetOpenOptions(TOpenOptions open) { open_ = std::move(open); }
@@ -72,6 +72,11 @@ class TDocumentLabHost : public ILabHost {
   bool AskOverwrite = false;
   // The last file a SAVE wrote.
   const std::filesystem::path& LastSaved() const { return lastSaved_; }
+  // The window's SAVE: the "&Save as" command in its script form. first: the run's first
+  // save, which shows the dialog; later ones take the choice made there. Sets written to
+  // the file, or error; false when nothing was written (a cancel ends the run).
+  std::function<bool(const std::string& suffix, bool first, std::filesystem::path& written, std::string& error)>
+      WindowSave;
 
  private:
   TPictureDocument& doc_;

@@ -244,9 +244,44 @@ bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& hos
     if (outcome == TSaveOutcome::NoSpace) return false;
     if (!call.FromLab) state.SaveFolder = target.parent_path().string();
     if (outcome != TSaveOutcome::Saved) return false;
+    if (call.Written) *call.Written = target;
     if (!call.FromLab) host.PictureSaved(target.string());
     return true;
   }
+}
+
+bool ScriptSaveCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host, const std::string& suffix,
+                       bool first, fs::path& written, std::string& error) {
+  if (first) {
+    TSaveAsCall call;
+    call.FromLab = true;
+    call.NameSuffix = suffix;
+    call.Written = &written;
+    if (!SaveAsCommand(document, state, host, call)) return false;
+    state.ScriptFolder = written.parent_path();
+    return true;
+  }
+  const TSaveFormat* format = FindSaveFormat(SaveFilterIndex(state.FilterIndex, document.PictureDepth()),
+                                             document.PictureDepth());
+  const std::string stem = document.Source().IsFile() ? fs::path(document.CurrentFile()).stem().string() : "Untitled";
+  const fs::path target = ForceSaveExtension(state.ScriptFolder / (stem + suffix), *format);
+  std::error_code ec;
+  if (fs::exists(target, ec) &&
+      ShowMsgBox("", "Overwrite existing file", target.string() + " exists.", mtConfirmation, mbYes | mbNo,
+                 ButtonIndex(mbNo), 0) != mrYes) {
+    error = target.string() + " exists";
+    return false;
+  }
+  TSaveRequest request;
+  request.Target = target;
+  request.Format = format->Index;
+  request.JpegSetting = state.Compression;
+  request.Progressive = state.Progressive;
+  request.Comment = DocumentJpegComment(document);
+  request.FromLab = true;
+  if (SavePictureAs(document, request, &error) != TSaveOutcome::Saved) return false;
+  written = target;
+  return true;
 }
 
 }  // namespace kelvra

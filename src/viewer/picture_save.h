@@ -102,6 +102,7 @@ struct TSaveState {
   bool Progressive = false;
   std::string SaveFolder;
   bool TiffNoteSilenced = false;
+  std::filesystem::path ScriptFolder;  // where a Lab run's first save went
 };
 
 // The save dialog as the command prepares it.
@@ -156,10 +157,18 @@ struct TSaveAsCall {
   bool FromLab = false;    // the picture keeps its name, the save folder stays
   std::string NameSuffix;  // after the proposed name (the SAVE line's argument)
   std::function<uint64_t(const std::filesystem::path&)> FreeSpace;  // FreeBytes when unset
+  std::filesystem::path* Written = nullptr;  // set to the file written, when one was
 };
 
 // "&Save as" on the document: the dialog, the overwrite question, then SavePictureAs.
 // True when the picture was written.
 bool SaveAsCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host, const TSaveAsCall& call = {});
+
+// A Lab script's SAVE in the window. The run's first save is "&Save as" with the picture's
+// name and the suffix; later saves take the folder, entry and options chosen there without
+// a dialog, and replace an existing file only when the user says so. The picture keeps its
+// name. False, with error, when nothing was written.
+bool ScriptSaveCommand(TPictureDocument& document, TSaveState& state, ISaveHost& host, const std::string& suffix,
+                       bool first, std::filesystem::path& written, std::string& error);
 
 }  // namespace kelvra

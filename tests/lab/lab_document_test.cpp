@@ -262,6 +262,21 @@ TEST_F(LabDocument, CorrectionRowsRunTheirCorrections) {
   }
 }
 
+// CLEARBUFFERS (and the start of every run) empties the duplicate picture, never the
+// undo copy.
+TEST_F(LabDocument, ClearBuffersEmptiesTheDuplicateNotTheUndoCopy) {
+  Open(Write("Pic.bmp", 12, 10));
+  ASSERT_TRUE(doc.Apply(MakeCall("FlipVertical"), "Flip"));
+  const auto park = [this] { test::FillCoded(doc.Corrections.DuplicateBitmap, 6, 5); };
+  park();
+  ASSERT_EQ(Run({"CLEARBUFFERS"}).End, TLabEnd::Finished);
+  EXPECT_TRUE(doc.Corrections.DuplicateBitmap.Empty());
+  EXPECT_TRUE(doc.UndoAvailable());
+  park();
+  ASSERT_EQ(Run({"REFRESH"}).End, TLabEnd::Finished);
+  EXPECT_TRUE(doc.Corrections.DuplicateBitmap.Empty());
+}
+
 TEST_F(LabDocument, LoadFileKeepsTheNameAndDeleteUsesTheTrash) {
   const fs::path a = Write("a.jpeg.bmp", 12, 10);
   const fs::path b = Write("a.jpeg_b.bmp", 7, 5);

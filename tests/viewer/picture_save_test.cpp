@@ -403,6 +403,39 @@ TEST_F(PictureSave, ALabScriptsSaveProposesTheSuffixAndKeepsTheNameAndFolder) {
   EXPECT_TRUE(host.Saved.empty());
 }
 
+// A script's first SAVE in the window shows the dialog; later ones take its folder and
+// entry without it, and replace an existing file only after Yes.
+TEST_F(PictureSave, AScriptsLaterSavesTakeTheFirstChoiceWithoutADialog) {
+  Open(Picture(20, 10), "scan.bmp");
+  TSaveState state;
+  const fs::path other = test::MakeTestDir("save-lab-again");
+  TScriptedSaveHost host;
+  host.Answers = {SaveAnswer(other / "scan_a", 3)};
+  fs::path written;
+  std::string error;
+  ASSERT_TRUE(ScriptSaveCommand(doc, state, host, "_a", true, written, error));
+  EXPECT_EQ(written, other / "scan_a.png");
+  ASSERT_TRUE(ScriptSaveCommand(doc, state, host, "_b", false, written, error));
+  EXPECT_EQ(written, other / "scan_b.png");
+  EXPECT_EQ(host.Requests.size(), 1u);
+  EXPECT_EQ(Names(other), (std::set<std::string>{"scan_a.png", "scan_b.png"}));
+  EXPECT_EQ(doc.CurrentFile(), (dir / "scan.bmp").string());
+
+  const auto before = ReadWholeFile(other / "scan_b.png");
+  ASSERT_TRUE(doc.Apply(MakeCall("FlipVertical"), "Flip"));
+  dialogs.QueueMsgBoxResult(mrNo);
+  EXPECT_FALSE(ScriptSaveCommand(doc, state, host, "_b", false, written, error));
+  EXPECT_EQ(ReadWholeFile(other / "scan_b.png"), before);
+  dialogs.QueueMsgBoxResult(mrYes);
+  EXPECT_TRUE(ScriptSaveCommand(doc, state, host, "_b", false, written, error));
+  EXPECT_NE(ReadWholeFile(other / "scan_b.png"), before);
+
+  // A cancelled first save writes nothing.
+  TSaveState fresh;
+  EXPECT_FALSE(ScriptSaveCommand(doc, fresh, host, "_c", true, written, error));
+  EXPECT_FALSE(fs::exists(other / "scan_c.png"));
+}
+
 TEST_F(PictureSave, AnExistingFileIsReplacedOnlyAfterYes) {
   struct Case {
     int answer;

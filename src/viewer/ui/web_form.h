@@ -136,6 +136,8 @@ class TWebForm : public QMainWindow {
   void mnuCompressClick();
   // After a save under a new name: the bookmarks and the caption follow it.
   void PictureSaved(const std::string& path);
+  // A Lab script's SAVE (ScriptSaveCommand through this window's dialog).
+  bool ScriptSave(const std::string& suffix, bool first, std::filesystem::path& written, std::string& error);
   // ---- Automatic corrections ----
   // An Auto Fix menu item or side-bar button by its name, with the satisfaction prompt.
   void mnuAutoFixClick(const char* item);

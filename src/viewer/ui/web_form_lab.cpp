@@ -46,6 +46,8 @@ void TWebForm::ConnectLabCommands() {
   labEditor_.Comments = settings_.LabComments;
   labHost_ = std::make_unique<TDocumentLabHost>(document_, OpenOptions());
   labHost_->AskOverwrite = true;
+  labHost_->WindowSave = [this](const std::string& suffix, bool first, std::filesystem::path& written,
+                                std::string& error) { return ScriptSave(suffix, first, written, error); };
   labHost_->OnProcessMessages = [] { QCoreApplication::processEvents(); };
   labHost_->OnRepaint = [this] {
     sky95_->update();

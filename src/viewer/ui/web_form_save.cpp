@@ -50,6 +50,11 @@ void TWebForm::mnuSaveClick() {
   SaveAsCommand(document_, SaveState, host);
 }
 
+bool TWebForm::ScriptSave(const std::string& suffix, bool first, std::filesystem::path& written, std::string& error) {
+  TWindowSaveHost host(*this);
+  return ScriptSaveCommand(document_, SaveState, host, suffix, first, written, error);
+}
+
 void TWebForm::PictureSaved(const std::string& path) {
   const std::string edit = history_->lineEdit()->text().toStdString();
   if (edit.empty() || edit != path) UpdateHistory(false);
