@@ -50,9 +50,11 @@ TEST_F(LabCli, ARecordedLineReplaysToTheSamePixelsAsTheCommand) {
   ASSERT_TRUE(doc.Open(pic.string(), {}).ok());
   ASSERT_TRUE(doc.Rotate(-3000, true));  // bilinear: any change of road shows
   ASSERT_TRUE(doc.Flip(false));
-  ASSERT_EQ(doc.RecordedCommands(), (std::vector<std::string>{"ROTATE_FINE=33000", "FLIP_HORIZONTAL"}));
+  ASSERT_TRUE(doc.Apply(MakeCall("AutoGamma"), "Auto Gamma"));
+  ASSERT_EQ(doc.RecordedCommands(),
+            (std::vector<std::string>{"ROTATE_FINE=33000", "FLIP_HORIZONTAL", "AUTO_GAMMA"}));
 
-  const auto r = RunCli("lab " + Quoted(Script("ROTATE_FINE=33000\r\nFLIP_HORIZONTAL\r\n").string()) + " --out " +
+  const auto r = RunCli("lab " + Quoted(Script("ROTATE_FINE=33000\r\nFLIP_HORIZONTAL\r\nAUTO_GAMMA\r\n").string()) + " --out " +
                         Quoted(out.string()) + " " + Quoted(pic.string()));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, pic.string() + " -> " + (out / "pic.bmp").string() + "\n");
