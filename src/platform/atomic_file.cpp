@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/large_buffer.h"
+#include "platform/read_file.h"
 
 namespace kelvra {
 
@@ -129,50 +130,33 @@ void WriteFileAtomically(const fs::path& target, std::string_view text) {
 
 namespace {
 
-int OpenForReading(const fs::path& file, struct stat& st) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(ErrnoText("Cannot open", file));
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw std::runtime_error("Not a regular file \"" + file.string() + "\"");
-  }
-  return fd;
-}
-
-// Fills out from fd until it is full or the file ends; out keeps what was read.
-void ReadInto(int fd, std::vector<uint8_t>& out) {
+// Fills out from the file until it is full or the file ends; out keeps what was read.
+void ReadInto(TFileReader& reader, std::vector<uint8_t>& out) {
   size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const ptrdiff_t n = reader.Read(std::span<uint8_t>(out).subspan(done));
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  ::close(fd);
   out.resize(done);
 }
 
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const fs::path& file, uint64_t maxBytes) {
-  struct stat st {};
-  const int fd = OpenForReading(file, st);
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    throw std::runtime_error("File too large \"" + file.string() + "\"");
-  }
+  TFileReader reader(file);
+  if (reader.Size() > maxBytes) throw std::runtime_error("File too large \"" + file.string() + "\"");
   // Large files land in huge pages: a fresh buffer's page faults cost more than the read.
-  std::vector<uint8_t> out = ReserveLargeBuffer(static_cast<size_t>(st.st_size));
-  out.resize(static_cast<size_t>(st.st_size));
-  ReadInto(fd, out);
+  std::vector<uint8_t> out = ReserveLargeBuffer(static_cast<size_t>(reader.Size()));
+  out.resize(static_cast<size_t>(reader.Size()));
+  ReadInto(reader, out);
   return out;
 }
 
 std::vector<uint8_t> ReadFileStart(const fs::path& file, size_t count) {
-  struct stat st {};
-  const int fd = OpenForReading(file, st);
-  std::vector<uint8_t> out(std::min(count, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
-  ReadInto(fd, out);
+  TFileReader reader(file);
+  std::vector<uint8_t> out(static_cast<size_t>(std::min<uint64_t>(count, reader.Size())));
+  ReadInto(reader, out);
   return out;
 }
 
