@@ -3,8 +3,9 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 CMAKE_GEN  := -G Ninja
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: run test test-asan setup build build-asan bench fuzz clean
+.PHONY: run test test-asan setup build build-asan bench fuzz clean install uninstall package
 
 setup:
 	@scripts/setup
@@ -22,6 +23,20 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs the built programs, help pages, desktop entry, icons, metainfo and
+# manual page under PREFIX (DESTDIR is honoured).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then \
+	  xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt; \
+	else echo "Nothing installed from $(BUILD)."; fi
+
+# A Debian package of the same install tree (prefix /usr) in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Core tests (no windows) under AddressSanitizer and UndefinedBehaviorSanitizer.
 $(BUILD_ASAN)/build.ninja:

@@ -37,10 +37,14 @@ const Command kCommands[] = {
      "                        it; questions take their default answer (\"Abort batch processing?\": Yes);\n"
      "                        a LOOP makes at most N passes (default 1)",
      kelvra::cli::RunLab},
+    {"paths",
+     "paths                   where this user's settings and data live and where the help pages are read\n"
+     "                        from; fails when the help pages are missing",
+     kelvra::cli::RunPaths},
 };
 
 void PrintUsage(FILE* out) {
-  std::fputs("usage: kelvra-cli COMMAND [ARGS]\n\ncommands:\n", out);
+  std::fputs("usage: kelvra-cli COMMAND [ARGS]\n       kelvra-cli --help | --version\n\ncommands:\n", out);
   for (const auto& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
   std::fputs("\nexit codes: 0 success, 1 a file failed, 2 bad usage\n", out);
 }
@@ -55,6 +59,10 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage(stdout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::puts("kelvra-cli " KELVRA_VERSION);
     return 0;
   }
   kelvra::cli::SetUp();

@@ -86,7 +86,7 @@ std::string DesktopFileText(const std::vector<std::string>& mimeTypes) {
          "GenericName=Picture Viewer\n"
          "Comment=View, edit and organise pictures\n"
          "Exec=kelvra %f\n"
-         "Icon=kelvra\n"
+         "Icon=org.kelvra.Kelvra\n"
          "Terminal=false\n"
          "Categories=Graphics;Viewer;\n"
          "MimeType=" + JoinList(mimeTypes) + "\n";

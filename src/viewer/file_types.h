@@ -22,7 +22,9 @@ std::vector<std::string> FileTypeCaptions();
 // table's order.
 std::vector<std::string> MimeTypesOf(const std::vector<std::string>& captions);
 
-inline constexpr char kDesktopFileName[] = "kelvra.desktop";
+// The installed entry's id, so the user's entry takes its place instead of adding a
+// second one to the menus.
+inline constexpr char kDesktopFileName[] = "org.kelvra.Kelvra.desktop";
 inline constexpr int kFileTypesListMode = 200;
 inline constexpr int kFileTypesHelp = 888;
 inline constexpr int kChooseAppListMode = 1;  // one choice

@@ -179,20 +179,20 @@ TEST(FileTypes, SetWritesTheDesktopEntryAndRemoveTakesEveryClaimBack) {
   std::string error;
   ASSERT_TRUE(SetFileTypes(MimeTypesOf({".JPG (JPEG images)", ".PNG (Portable Network Graphics)"}), run, error)) << error;
   ASSERT_TRUE(SetFileTypes(MimeTypesOf({".TIF (Tagged Image File Format)", ".JPG (JPEG images)"}), run, error));
-  EXPECT_EQ(entry, test::TestHome() / "data" / "applications" / "kelvra.desktop");
+  EXPECT_EQ(entry, test::TestHome() / "data" / "applications" / "org.kelvra.Kelvra.desktop");
   EXPECT_EQ(Read(entry),
             "[Desktop Entry]\nType=Application\nName=Kelvra\nGenericName=Picture Viewer\n"
-            "Comment=View, edit and organise pictures\nExec=kelvra %f\nIcon=kelvra\nTerminal=false\n"
+            "Comment=View, edit and organise pictures\nExec=kelvra %f\nIcon=org.kelvra.Kelvra\nTerminal=false\n"
             "Categories=Graphics;Viewer;\nMimeType=image/jpeg;image/png;image/tiff;\n");
-  EXPECT_EQ(runs, (std::vector<Argv>{{"xdg-mime", "default", "kelvra.desktop", "image/jpeg", "image/png"},
-                                     {"xdg-mime", "default", "kelvra.desktop", "image/jpeg", "image/tiff"}}));
+  EXPECT_EQ(runs, (std::vector<Argv>{{"xdg-mime", "default", "org.kelvra.Kelvra.desktop", "image/jpeg", "image/png"},
+                                     {"xdg-mime", "default", "org.kelvra.Kelvra.desktop", "image/jpeg", "image/tiff"}}));
 
   // What xdg-mime wrote, with another program's claims beside ours.
-  std::ofstream(MimeAppsFile()) << "[Default Applications]\nimage/jpeg=kelvra.desktop;\nimage/png=other.desktop;kelvra.desktop;\n"
-                                   "text/plain=kelvra.desktop;\n[Added Associations]\nimage/jpeg=kelvra.desktop;gimp.desktop;\n";
+  std::ofstream(MimeAppsFile()) << "[Default Applications]\nimage/jpeg=org.kelvra.Kelvra.desktop;\nimage/png=other.desktop;org.kelvra.Kelvra.desktop;\n"
+                                   "text/plain=org.kelvra.Kelvra.desktop;\n[Added Associations]\nimage/jpeg=org.kelvra.Kelvra.desktop;gimp.desktop;\n";
   ASSERT_TRUE(RemoveFileTypes({"image/jpeg", "image/png"}, error)) << error;
   EXPECT_EQ(DesktopFileMimeTypes(Read(entry)), std::vector<std::string>{"image/tiff"});
-  EXPECT_EQ(Read(MimeAppsFile()), "[Default Applications]\nimage/png=other.desktop;\ntext/plain=kelvra.desktop;\n"
+  EXPECT_EQ(Read(MimeAppsFile()), "[Default Applications]\nimage/png=other.desktop;\ntext/plain=org.kelvra.Kelvra.desktop;\n"
                                   "[Added Associations]\nimage/jpeg=gimp.desktop;\n");
   ASSERT_TRUE(RemoveFileTypes({"image/tiff"}, error)) << error;
   EXPECT_FALSE(fs::exists(entry));
@@ -222,7 +222,7 @@ TEST(FileTypes, TheCommandOffersTheListAndDoesOnlyWhatWasKept) {
   EXPECT_EQ(lists[0].helpContext, 888);
   EXPECT_EQ(lists[0].items.size(), 11u);
   EXPECT_EQ(lists[0].items.front(), ".VOV (Vo Slideshow)");
-  EXPECT_EQ(runs, (std::vector<Argv>{{"xdg-mime", "default", "kelvra.desktop", "image/bmp", "image/x-bmp",
+  EXPECT_EQ(runs, (std::vector<Argv>{{"xdg-mime", "default", "org.kelvra.Kelvra.desktop", "image/bmp", "image/x-bmp",
                                       "image/x-ms-bmp"}}));
 }
 
@@ -239,7 +239,7 @@ std::vector<fs::path> AppFolders() {
   entry(system / "viewer.desktop", "Name=Another Viewer\r\nNoDisplay=true\r\nMimeType=image/jpeg;");
   entry(system / "old.desktop", "Name=Old\r\nMimeType=image/jpeg;");
   entry(user / "old.desktop", "Name=Old\r\nHidden=true\r\nMimeType=image/jpeg;");  // the user hid it
-  entry(system / "kelvra.desktop", "Name=Kelvra\r\nMimeType=image/jpeg;");
+  entry(system / "org.kelvra.Kelvra.desktop", "Name=Kelvra\r\nMimeType=image/jpeg;");
   entry(system / "notes.desktop", "Name=Notes\r\nMimeType=text/plain;");
   std::ofstream(system / "link.desktop") << "[Desktop Entry]\nType=Link\nName=Web\nMimeType=image/jpeg;\n";
   return {user, system};

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "explorer/ui/file_form.h"
 #include "imaging/jpeg/jpeg_image.h"
 #include "imaging/jpeg/jpeg_settings.h"
+#include "platform/app_info.h"
 #include "platform/dialogs.h"
 #include "platform/operation_context.h"
 #include "platform/folders.h"
@@ -31,11 +33,34 @@ namespace kelvra {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The icon theme's picture when installed; otherwise the sizes beside the resources
+// (share/icons of the prefix, or data/icons of the source tree).
+QIcon ProgramIcon() {
+  QIcon icon = QIcon::fromTheme(kAppId);
+  if (!icon.isNull()) return icon;
+  const fs::path res = ResourceFolder();
+  for (const fs::path& root : {res / ".." / "icons" / "hicolor", res / "data" / "icons" / "hicolor"}) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      const std::string side = std::to_string(size);
+      const fs::path png = root / (side + "x" + side) / "apps" / (std::string(kAppId) + ".png");
+      std::error_code ec;
+      if (fs::is_regular_file(png, ec)) icon.addFile(QString::fromStdString(png.string()));
+    }
+    if (!icon.isNull()) break;
+  }
+  return icon;
+}
+
+}  // namespace
+
 void SetDesktopNames() {
   // The window class's second part is the application name; message boxes carry
   // the application title as their caption instead.
   QCoreApplication::setApplicationName(kDesktopName);
-  QGuiApplication::setDesktopFileName(kDesktopName);
+  QGuiApplication::setDesktopFileName(kAppId);
+  QGuiApplication::setWindowIcon(ProgramIcon());
 }
 
 TKelvraApplication::TKelvraApplication(int& argc, char** argv) : QApplication(argc, argv) { SetDesktopNames(); }

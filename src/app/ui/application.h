@@ -22,11 +22,11 @@ namespace kelvra {
 class TFileForm;
 class TWebForm;
 
-// The name the desktop knows the program by: the X11 window class of every window
-// ("kelvra", "kelvra") and the desktop file kelvra.desktop, so its windows group under
-// one entry with the program's icon.
+// The name of the X11 window class of every window ("kelvra", "kelvra"); the desktop
+// file is kAppId's, so the windows group under its entry with the program's icon.
 inline constexpr const char* kDesktopName = "kelvra";
-// Sets both before the first window exists, which fixes the window class.
+// Sets both and the window icon before the first window exists, which fixes the
+// window class.
 void SetDesktopNames();
 
 // The Qt application whose event dispatch hands every escaping exception to

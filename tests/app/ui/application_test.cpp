@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QLabel>
 #include <QTest>
@@ -196,10 +197,13 @@ TEST_F(ApplicationTest, SeveralFilesOpenTheFirstAndBookmarkTheRest) {
   }
 }
 
+// The window class stays "kelvra" (the entry's StartupWMClass); the desktop file and
+// the icon are the installed id's, which a source-tree run finds in data/.
 TEST_F(ApplicationTest, DesktopNamesAreTheProgramName) {
   SetDesktopNames();
   EXPECT_EQ(QCoreApplication::applicationName(), "kelvra");
-  EXPECT_EQ(QGuiApplication::desktopFileName(), "kelvra");
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "org.kelvra.Kelvra");
+  EXPECT_FALSE(QGuiApplication::windowIcon().availableSizes().isEmpty());
 }
 
 TEST_F(ApplicationTest, AnyTimerEndsABatchOrLabRunInTheStatusBar) {
