@@ -8,12 +8,14 @@
 
 namespace kelvra {
 
-namespace {
-
-TCorrectionState& State(const TOperationEnv& env) {
+TCorrectionState& CorrectionState(const TOperationEnv& env) {
   if (env.Corrections == nullptr) throw std::logic_error("No correction state");
   return *env.Corrections;
 }
+
+namespace {
+
+TCorrectionState& State(const TOperationEnv& env) { return CorrectionState(env); }
 
 }  // namespace
 

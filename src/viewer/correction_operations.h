@@ -6,6 +6,9 @@
 
 namespace kelvra {
 
+// The document's correction state that rows share; std::logic_error when the caller gave none.
+TCorrectionState& CorrectionState(const TOperationEnv& env);
+
 // A1 of "AUTO_GAMMA": non-zero skips the contrast stretch and maximum.
 void RunAutoGamma(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // A1 of "AUTO_FLASH": the variant.

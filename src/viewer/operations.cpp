@@ -8,6 +8,7 @@
 #include "platform/numeric.h"
 
 #include "imaging/imglib/imglib.h"
+#include "viewer/colour_operations.h"
 #include "viewer/correction_operations.h"
 #include "viewer/edit_frame.h"
 
@@ -111,7 +112,7 @@ constexpr TOperationDef kOperations[] = {
     {"Center", "CENTER", TArgRule::None, 0, 0, 0, "mnuCenter1", true, nullptr, RunCenter, nullptr},
     Pending("EQUALIZE"),
     Pending("WHITEBALANCE", TArgRule::None, 3),
-    Pending("NEGATIVE"),
+    {"Negative", "NEGATIVE", TArgRule::None, 0, 0, 0, "mnuNegative", true, nullptr, RunNegative, nullptr},
     Pending("MAP_RGB", TArgRule::None, 3),
     Pending("MAP_RGB_EX", TArgRule::None, 3),
     Pending("MAP_RGB_HIGH", {Free(), Free(), Clamp(1, 999)}),
@@ -149,10 +150,10 @@ constexpr TOperationDef kOperations[] = {
     {"AutoBalance", "AUTO_BALANCE", TArgRule::None, 0, 0, 0, "mnuAutoBalance", true, "Balancing...", RunAutoBalance, nullptr},
     {"AutoWhite", "AUTO_WHITE", TArgRule::None, 0, 0, 0, "mnuAutoWhite", true, "Balancing...", RunAutoWhite, nullptr},
     Pending("MAP_SAT", TArgRule::None, 2),
-    Pending("LIMIT_RED", TArgRule::None, 3),
-    Pending("LIMIT_GRN", TArgRule::None, 3),
-    Pending("LIMIT_BLU", TArgRule::None, 3),
-    Pending("LIMIT_ALL", TArgRule::None, 3),
+    {"LimitRed", "LIMIT_RED", TArgRule::None, 3, 0, 0, "", true, "Limiting ...", RunHardLimit<401>, nullptr},
+    {"LimitGreen", "LIMIT_GRN", TArgRule::None, 3, 0, 0, "", true, "Limiting ...", RunHardLimit<402>, nullptr},
+    {"LimitBlue", "LIMIT_BLU", TArgRule::None, 3, 0, 0, "", true, "Limiting ...", RunHardLimit<403>, nullptr},
+    {"LimitAll", "LIMIT_ALL", TArgRule::None, 3, 0, 0, "", true, "Limiting ...", RunHardLimit<400>, nullptr},
     Control("RELOAD", TLabControl::Reload),
     Control("NOMODIFYFLAG", TLabControl::NoModifyFlag),
     Control("NEXT", TLabControl::Next),
@@ -168,7 +169,7 @@ constexpr TOperationDef kOperations[] = {
     {"CropCorners", "CROP", TArgRule::CropCorners, 2, 0, 0, "", false, nullptr, nullptr, MakeCropCorners},
     {"Crop", "CROP_EX", TArgRule::CropRect, 4, 0, 0, "mnuCrop", false, nullptr, nullptr, MakeCrop},
     Control("SAVE", TLabControl::Save),
-    Pending("ARTIFACT", TArgRule::None, 1),
+    {"Artifact", "ARTIFACT", TArgRule::None, 1, 0, 0, "mnuArtifacts", true, "Adding artifacts ...", RunArtifact, nullptr},
     Pending("DUPLICATE"),
     Pending("SWAP"),
     Pending("COPYTOBACKUP"),
@@ -227,11 +228,11 @@ constexpr TOperationDef kOperations[] = {
     Pending("GAMMA_SUPPRESS", TArgRule::Clamp, 3, 0, 255),
     Pending("BRIGHTNESS", TArgRule::Needs, 3, -255, 255),
     Pending("SHIFT", TArgRule::Needs, 3, -255, 255),
-    Pending("ZERO"),
-    Pending("ZEROSHIFT"),
+    {"Zero", "ZERO", TArgRule::None, 0, 0, 0, "", true, nullptr, RunZeroShift, nullptr},
+    {"ZeroShift", "ZEROSHIFT", TArgRule::None, 0, 0, 0, "", true, nullptr, RunZeroShift, nullptr},
     Pending("CONTRAST", TArgRule::Needs, 3, -255, 255),
     Pending("CONTRAST_CURVE", TArgRule::Clamp, 3, -255, 255),
-    Pending("UNCOOK"),
+    {"UnCook", "UNCOOK", TArgRule::None, 0, 0, 0, "", true, nullptr, RunUnCook, nullptr},
     Pending("UNWASH"),
     Pending("ATTENUATE"),
     Pending("SUPRESS", TArgRule::Clamp, 2, 0, 255),
@@ -244,14 +245,14 @@ constexpr TOperationDef kOperations[] = {
     Pending("UNSHARPMASK", {Needs(0, 255), Needs(0, 255), Free()}),
     Pending("CLEAN", TArgRule::Needs, 2, 0, 255),
     Pending("MASK_EDGES", TArgRule::Needs, 2, 0, 255),
-    Pending("DEFOG", TArgRule::Needs, 2, 0, 255),
-    Pending("NATURALIZE_RGB", TArgRule::Needs, 2, 0, 255),
-    Pending("NATURALIZE_CCD", TArgRule::Needs, 2, 0, 255),
+    {"Defog", "DEFOG", TArgRule::Needs, 2, 0, 255, "", true, nullptr, RunDefog, nullptr},
+    {"NaturalizeRGB", "NATURALIZE_RGB", TArgRule::Needs, 2, 0, 255, "", true, nullptr, RunNaturalizeRGB, nullptr},
+    {"NaturalizeCCD", "NATURALIZE_CCD", TArgRule::Needs, 2, 0, 255, "", true, nullptr, RunNaturalizeCCD, nullptr},
     Pending("SHADOWS", TArgRule::Needs, 3, 0, 255),
     Pending("HIGHLIGHTS", TArgRule::Needs, 3, 0, 255),
-    Pending("HLS", TArgRule::Needs, 3, -999, 999),
-    Pending("RGBMAX"),
-    Pending("RGBMIN"),
+    {"TuneHLS", "HLS", TArgRule::Needs, 3, -999, 999, "", true, nullptr, RunTuneHLS, nullptr},
+    {"RGBMax", "RGBMAX", TArgRule::None, 0, 0, 0, "", true, nullptr, RunRGBMax, nullptr},
+    {"RGBMin", "RGBMIN", TArgRule::None, 0, 0, 0, "", true, nullptr, RunRGBMin, nullptr},
     {"Grayscale", "GRAYSCALE", TArgRule::None, 0, 0, 0, "", true, nullptr, RunGrayscale, nullptr},
     {"PromoteTo24", "TRUECOLOR", TArgRule::None, 0, 0, 0, "mnuPromote241", false, "Promoting...", RunPromote<pf24bit>, nullptr},
     Control("REFRESH", TLabControl::Refresh),
@@ -290,6 +291,8 @@ constexpr TOperationDef kOperations[] = {
     {"ReduceBW", nullptr, TArgRule::Needs, 1, 0, 2, "mnu1bpp1", false, "Converting...", RunReduce<2, false>, nullptr},
     // Automatic corrections without a Lab keyword: side-bar buttons.
     {"BoostSaturation", nullptr, TArgRule::None, 0, 0, 0, "btnBoostSaturation", true, "Enhancing ...", RunBoostSaturation, nullptr},
+    // Colour commands no script names: A1..A4 the selection (left, top, right, bottom).
+    {"RedEye", nullptr, TArgRule::None, 4, 0, 0, "mnuRedEye1", true, nullptr, RunRedEye, nullptr},
 };
 
 }  // namespace

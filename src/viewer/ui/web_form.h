@@ -298,6 +298,8 @@ class TWebForm : public QMainWindow {
   // The list and the picture after a file command changed the bookmarks.
   void FileCommandDone(const TFileCommandResult& result);
   void ConnectEnhanceCommands();
+  void ConnectColourCommands();
+  int32_t artifactsStrength_ = 48;  // the last strength of "Add &Artifacts", for the run
   void UpdateEnhanceItems();
   // The edit items and buttons that depend on the picture, the selection and undo.
   void UpdateEditItems();

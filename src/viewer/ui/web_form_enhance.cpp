@@ -31,6 +31,8 @@ void TWebForm::UpdateEnhanceItems() {
   };
   for (const TAutoFixCommand& c : AutoFixCommands()) enable(c.Item, picture);
   for (const char* name : kConformItems) enable(name, picture);
+  enable("mnuArtifacts", picture);
+  enable("mnuRedEye1", picture);
   const bool conform = picture && document_.Corrections.ConformTaken;
   enable("mnuConformUse", conform);
   enable("mnuConformSat", conform);

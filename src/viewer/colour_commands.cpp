@@ -1,0 +1,35 @@
+#include "viewer/colour_commands.h"
+
+#include "platform/dialogs.h"
+
+namespace kelvra {
+
+bool NegativeCommand(TPictureDocument& doc) { return doc.Apply(MakeCall("Negative"), "Negative"); }
+
+bool ArtifactsCommand(TPictureDocument& doc, int32_t& strength) {
+  TScrollValueSetup setup;
+  setup.Min = 1;
+  setup.Max = 255;
+  setup.Start = strength;
+  setup.LargeStep = 8;
+  setup.SmallStep = 1;
+  // Asked before the undo copy, so a cancel leaves everything as it was.
+  const int32_t value = ShowScrollValueDialog("Add JPEG artifacts", "1=(low)", "255=(high)", setup);
+  if (value == kScrollValueCancelled) return false;
+  strength = value;
+  return doc.Apply(MakeCall("Artifact", {value}), "Add artifacts");
+}
+
+bool RedEyeCommand(TPictureDocument& doc, bool marqueeShown) {
+  const TSelection s = NormalizeSelection(doc.SelectionRect);
+  if (!marqueeShown || s.Empty()) {
+    ShowMsgBox("", "\"Red eye\" removal", "Please select (marquee) a region on your image.", mtInformation,
+               mbOK | mbHelp, kAutomaticDefault, 440);
+    return false;
+  }
+  const bool done = doc.Apply(MakeCall("RedEye", {s.Left, s.Top, s.Right, s.Bottom}), "Red eye");
+  doc.SetSelection(s);  // the marquee comes back where it was
+  return done;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,66 @@
+#include "viewer/colour_operations.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "enhance/colour_adjust.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "viewer/correction_operations.h"
+
+namespace kelvra {
+
+namespace {
+
+TCorrectionState& State(const TOperationEnv& env) { return CorrectionState(env); }
+
+}  // namespace
+
+void RunNegative(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { Negative(b); }
+void RunTuneHLS(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) {
+  ColorTuneHLS(b, a[0], a[1], LabSaturationShift(a[2]));
+}
+void RunNaturalizeRGB(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoFilmNoir(b, a[0], a[1], false); }
+void RunNaturalizeCCD(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoFilmNoir(b, a[0], a[1], true); }
+void RunRGBMax(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilmNoir(b, 255, 255, false); }
+void RunRGBMin(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilmNoir(b, 0, 255, false); }
+void RunDefog(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoDefog(b, a[0], a[1]); }
+void RunUnCook(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoUnCook(b); }
+void RunRedEye(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { RemoveRedEye(b, a[0], a[1], a[2], a[3]); }
+void RunZeroShift(TBitmap& b, const TOperationArgs&, const TOperationEnv& env) { DoZeroShift(b, State(env)); }
+
+template <int32_t Method>
+void RunHardLimit(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  TCorrectionState& s = State(env);
+  s.Param1 = a[0];
+  s.Param2 = a[1];
+  s.Param3 = a[2];
+  DoHardLimit(b, s.Maps, Method, s.Param1, s.Param2, s.Param3);
+}
+template void RunHardLimit<400>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunHardLimit<401>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunHardLimit<402>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunHardLimit<403>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+
+void AddArtifact(TBitmap& bitmap, int32_t strength) {
+  strength = std::clamp(strength, 1, 255);
+  TJPEGImage jpeg;
+  jpeg.Grayscale = false;
+  jpeg.PixelFormat8 = false;
+  // The encoder reads the picture where it lies; it comes back untouched on failure.
+  std::swap(jpeg.SourceBitmap(), bitmap);
+  TBitmap decoded;
+  try {
+    jpeg.EncodeBitmap(false, true, 0, strength, true);
+    if (jpeg.Data().empty() || !jpeg.DecodeToBitmap(decoded)) throw std::runtime_error("no picture came back");
+  } catch (const std::exception& e) {
+    std::swap(jpeg.SourceBitmap(), bitmap);
+    throw std::runtime_error(std::string("Could not add artifacts: ") + e.what());
+  }
+  bitmap = std::move(decoded);
+}
+
+void RunArtifact(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { AddArtifact(b, a[0]); }
+
+}  // namespace kelvra

@@ -1,0 +1,34 @@
+// The run functions of the operation table's rows for the colour adjustments: each hands
+// the bitmap (and, where it needs them, the correction state's maps and registers) to
+// enhance/colour_adjust.h.
+#pragma once
+
+#include "imaging/bitmap.h"
+#include "viewer/operations.h"
+
+namespace kelvra {
+
+void RunNegative(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "HLS": hue + A1, lightness + A2, saturation + A3 * 3600 div 999.
+void RunTuneHLS(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "NATURALIZE_RGB", "NATURALIZE_CCD": filter A1, effect A2.
+void RunNaturalizeRGB(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunNaturalizeCCD(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "RGBMAX", "RGBMIN": gray from the largest or smallest component.
+void RunRGBMax(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunRGBMin(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "DEFOG": filter A1, effect A2.
+void RunDefog(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunUnCook(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// The red-eye rule inside A1 left, A2 top, A3 right, A4 bottom (exclusive).
+void RunRedEye(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunZeroShift(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "LIMIT_RED" .. "LIMIT_ALL": the limits go through Param1..Param3 (low, middle, high).
+template <int32_t Method>
+void RunHardLimit(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "ARTIFACT": a JPEG round trip in memory at strength A1 (limited to 1..255). A failed
+// encode or decode throws and leaves the bitmap as it was.
+void RunArtifact(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void AddArtifact(TBitmap& bitmap, int32_t strength);
+
+}  // namespace kelvra
