@@ -79,9 +79,9 @@ TEST(LabCommandTable, EveryKeywordOnceInOrderEachRowLiveControlOrWaiting) {
   EXPECT_EQ(keywords.size(), 177u);
   EXPECT_LT(prompt, crop);
   EXPECT_EQ(rotate, lines - 1);
-  for (const char* k : {"DELACE", "RESIZE%%", "TEXTMARK_TOPLEFT"})
+  for (const char* k : {"DELACE", "SWAP", "TEXTMARK_TOPLEFT"})
     EXPECT_FALSE(FindOperationByKeyword(k)->Live()) << k;
-  for (const char* k : {"CROP_EX", "GRAYSCALE", "QUANTIZE256", "TRUECOLOR"})
+  for (const char* k : {"CROP_EX", "GRAYSCALE", "QUANTIZE256", "TRUECOLOR", "RESIZE%%"})
     EXPECT_TRUE(FindOperationByKeyword(k)->Live()) << k;
 }
 

@@ -1,0 +1,25 @@
+// TWebForm: the Resize submenu's "&Interpolate (fast)", "&Resample (smooth)",
+// "&Distill (smooth)" and "&Mosaic (tile)". The commands live in resize_commands; the
+// window only forwards and keeps the mosaic's last block size on its item.
+#include <QAction>
+
+#include "viewer/resize_commands.h"
+#include "viewer/ui/web_form.h"
+
+namespace kelvra {
+
+void TWebForm::ConnectResizeCommands() {
+  auto on = [this](const char* name, auto handler) { connect(Item(name), &QAction::triggered, this, handler); };
+  on("mnuResize", [this] { ResizeCommand(document_, TResizeKind::Interpolate); });
+  on("mnuResample", [this] { ResizeCommand(document_, TResizeKind::Resample); });
+  on("mnuDistill", [this] { ResizeCommand(document_, TResizeKind::Distill); });
+  QAction* mosaic = Item("mnuMosaic1");
+  mosaic->setData(2);
+  connect(mosaic, &QAction::triggered, this, [this, mosaic] {
+    int32_t last = mosaic->data().toInt();
+    MosaicCommand(document_, last);
+    mosaic->setData(last);
+  });
+}
+
+}  // namespace kelvra
