@@ -133,7 +133,7 @@ constexpr TOperationDef kOperations[] = {
     Pending("TEXTMARK_TOPRIGHT"),
     Pending("TEXTMARK_BOTTOMLEFT"),
     Pending("TEXTMARK_BOTTOMRIGHT"),
-    Pending("DELACE"),
+    {"Delace", "DELACE", TArgRule::None, 0, 0, 0, "mnuDelace", true, "Delacing...", nullptr, MakeDelace},
     Control("BENCHMARK_START", TLabControl::BenchmarkStart),
     Control("BENCHMARK_END", TLabControl::BenchmarkEnd),
     {"ZeroMap", "ZEROMAP", TArgRule::None, 0, 0, 0, "mnuInitialize1", true, nullptr, RunZeroMap, nullptr},

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "enhance/delace.h"
 #include "enhance/low_res.h"
 #include "imaging/imglib/imglib.h"
 #include "platform/numeric.h"
@@ -188,6 +189,13 @@ void RunInterlace(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env)
   DoAverageField(b.Store(), env.Corrections->DuplicateBitmap.Store(), a[1], a[0]);
 }
 
+PixelStore MakeDelace(const PixelStore& source, const TOperationArgs&, const TOperationEnv&) {
+  const int32_t w = source.Width, h = source.Height;
+  const PixelStore larger = LibraryCopy(source, std::nullopt, HeldSide(int64_t{w} + w / 2), HeldSide(int64_t{h} + h / 2),
+                                        kImgCopyPlain);
+  return LibraryCopy(DiamondMedian5(larger), std::nullopt, w, h, kImgCopySmooth);
+}
+
 // ---- The commands ----
 
 TResizeRequest ResizeRequestFor(const TPictureDocument& document, TResizeKind kind) {
@@ -239,6 +247,10 @@ bool MosaicCommand(TPictureDocument& document, int32_t& lastSize) {
   if (n == kScrollValueCancelled) return false;
   lastSize = n;
   return document.Apply(TOperationCall{FindOperationByKeyword("MOSAIC"), {n}}, "Mosaic");
+}
+
+bool DelaceCommand(TPictureDocument& document) {
+  return document.Apply(TOperationCall{FindOperationByKeyword("DELACE"), {}}, "DeLace");
 }
 
 bool AutoDownsample(TPictureDocument& document, TViewSize area) {

@@ -57,6 +57,8 @@ bool DownsampleApplies(const TOperationArgs& args, int32_t width, int32_t height
 void RunMosaic(TBitmap& bitmap, const TOperationArgs& args, const TOperationEnv& env);
 void RunPosterizeBits(TBitmap& bitmap, const TOperationArgs& args, const TOperationEnv& env);
 void RunInterlace(TBitmap& bitmap, const TOperationArgs& args, const TOperationEnv& env);
+// "De&Lace": enlarged by half without smoothing, the diamond median, reduced back smoothly.
+PixelStore MakeDelace(const PixelStore& source, const TOperationArgs& args, const TOperationEnv& env);
 
 // ---- The commands ----
 inline constexpr char kResizeTitle[] = "Image Resize (interpolate only)";
@@ -80,6 +82,9 @@ inline constexpr char kMosaicTip[] =
 TScrollValueSetup MosaicSetup(int32_t lastSize);
 // "&Mosaic (tile)": asks the block size starting at lastSize, which keeps the answer.
 bool MosaicCommand(TPictureDocument& document, int32_t& lastSize);
+
+// "De&Lace" from the menu: the row with its undo copy and its recorded line.
+bool DelaceCommand(TPictureDocument& document);
 
 // Fits the picture into the viewing area by resampling, as a script would (nothing
 // recorded). A picture without unsaved edits stays unmodified; one with them keeps its

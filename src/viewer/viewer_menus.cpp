@@ -171,7 +171,7 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuDistill", "&Distill (smooth)", "HomeResize", "", true},
     {"N18", "-", "HomeResize", "", true, kSep},
     {"mnuMosaic1", "&Mosaic (tile)", "HomeResize", "", true},
-    {"mnuDelace", "De&Lace", "HomeResize", "", false},
+    {"mnuDelace", "De&Lace", "HomeResize", "", true},
     {"mnuDeScreen", "De&Screen", "HomeResize", "", false},
     {"mnuTextTopLeft", "&Top Left", "mnuTextMark", "", false},
     {"mnuTextTopRight", "Top &Right", "mnuTextMark", "", false},

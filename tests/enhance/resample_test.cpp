@@ -1,11 +1,13 @@
 // The viewer's own resampling: the nearest-neighbour mappings at the ends, distillation,
-// the mosaic with its untiled edge, the field merge and LowRes.
+// the mosaic with its untiled edge, the field merge, LowRes and the median of de-interlacing.
 #include "enhance/resample.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
+#include "enhance/delace.h"
 #include "enhance/low_res.h"
 
 namespace kelvra {
@@ -181,6 +183,33 @@ TEST(LowRes, KeepsTheTopBitsOfEveryChannel) {
     PixelStore p = Picture(2, 2, [](int32_t x, int32_t y) { return std::array<int, 3>{0xFF, 0x5B + x, 0x81 + y}; });
     LowRes(p, c.bits);
     EXPECT_EQ(At(p, 1, 1), (Px{0xFF & c.mask, 0x5C & c.mask, 0x82 & c.mask})) << c.bits;
+  }
+}
+
+TEST(DiamondMedian5, RemovesLinesAndSpecksAndKeepsEdges) {
+  const struct {
+    const char* name;
+    int32_t x, y;  // the pixel looked at
+    int expected;
+    std::function<int(int32_t, int32_t)> grey;
+  } cases[] = {
+      {"a one-row line (5 of 13 taps)", 4, 3, 50, [](int32_t, int32_t y) { return y == 3 ? 250 : 50; }},
+      {"a two-row band (8 of 13)", 4, 3, 250, [](int32_t, int32_t y) { return y == 3 || y == 4 ? 250 : 50; }},
+      {"a speck", 4, 4, 50, [](int32_t x, int32_t y) { return x == 4 && y == 4 ? 0 : 50; }},
+      {"left of an edge (4 of 13)", 3, 4, 0, [](int32_t x, int32_t) { return x >= 4 ? 200 : 0; }},
+      {"on the edge (9 of 13)", 4, 4, 200, [](int32_t x, int32_t) { return x >= 4 ? 200 : 0; }},
+      // At the corner the taps outside repeat the edge: 3 of 13 are the corner value.
+      {"a corner pixel", 0, 0, 90, [](int32_t x, int32_t y) { return x == 0 && y == 0 ? 10 : 90; }},
+      {"a ramp keeps its values", 5, 2, 25, [](int32_t x, int32_t) { return 5 * x; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PixelStore p = Picture(9, 8, [&](int32_t x, int32_t y) {
+      const int g = c.grey(x, y);
+      return std::array<int, 3>{g, 255 - g, g / 2};
+    });
+    const PixelStore m = DiamondMedian5(p);
+    EXPECT_EQ(At(m, c.x, c.y), (Px{c.expected, 255 - c.expected, c.expected / 2}));
   }
 }
 

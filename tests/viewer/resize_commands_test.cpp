@@ -234,11 +234,31 @@ TEST_F(ResizeCommandsTest, MosaicAsksTheBlockSizeFromTheLastOne) {
   EXPECT_EQ(last, 8);
 }
 
+TEST_F(ResizeCommandsTest, DelaceTakesOutAOneRowLineAndKeepsTheSize) {
+  // Flat grey with one bright row: an interlace line. Row 14 of 30 becomes one row of the
+  // picture enlarged by half (row 15 would become two, which the median keeps).
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(40, 30);
+  for (int32_t y = 0; y < 30; ++y) std::memset(b.ScanLine(y), y == 14 ? 240 : 60, 40 * 3);
+  Open(b);
+  (void)doc.TakeRecordedCommands();
+  ASSERT_TRUE(DelaceCommand(doc)) << doc.LastError();
+  EXPECT_EQ(doc.PictureWidth(), 40);
+  EXPECT_EQ(doc.PictureHeight(), 30);
+  EXPECT_TRUE(doc.UndoAvailable());
+  EXPECT_EQ(doc.RecordedCommands(), std::vector<std::string>{"DELACE"});
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40 * 3; ++x) ASSERT_EQ(doc.Bitmap().ScanLine(y)[x], 60) << x << "," << y;
+}
+
 TEST_F(ResizeCommandsTest, FittingToTheWindowKeepsTheModifiedFlagItFound) {
   for (const bool editedBefore : {false, true}) {
     SCOPED_TRACE(editedBefore ? "with unsaved edits" : "unedited");
     OpenCoded(400, 300);
-    if (editedBefore) ASSERT_TRUE(doc.Flip(true));
+    if (editedBefore) {
+      ASSERT_TRUE(doc.Flip(true));
+    }
     (void)doc.TakeRecordedCommands();
     ASSERT_TRUE(AutoDownsample(doc, {200, 200}));
     EXPECT_EQ(doc.PictureWidth(), 200);

@@ -1,5 +1,5 @@
 // TWebForm: the Resize submenu's "&Interpolate (fast)", "&Resample (smooth)",
-// "&Distill (smooth)" and "&Mosaic (tile)". The commands live in resize_commands; the
+// "&Distill (smooth)", "&Mosaic (tile)" and "De&Lace". The commands live in resize_commands; the
 // window only forwards and keeps the mosaic's last block size on its item.
 #include <QAction>
 
@@ -13,6 +13,7 @@ void TWebForm::ConnectResizeCommands() {
   on("mnuResize", [this] { ResizeCommand(document_, TResizeKind::Interpolate); });
   on("mnuResample", [this] { ResizeCommand(document_, TResizeKind::Resample); });
   on("mnuDistill", [this] { ResizeCommand(document_, TResizeKind::Distill); });
+  on("mnuDelace", [this] { DelaceCommand(document_); });
   QAction* mosaic = Item("mnuMosaic1");
   mosaic->setData(2);
   connect(mosaic, &QAction::triggered, this, [this, mosaic] {
