@@ -208,6 +208,34 @@ TEST_F(ResizeCommandsTest, LabLinesRunOnlyWithinTheirSizes) {
   }
 }
 
+TEST_F(ResizeCommandsTest, PosterizeAndInterlaceLinesWorkOnThePixels) {
+  TBitmap grey;
+  grey.SetPixelFormat(pf24bit);
+  grey.SetSize(6, 4);
+  for (int32_t y = 0; y < 4; ++y) std::memset(grey.ScanLine(y), 0x77, 6 * 3);
+  Open(grey);
+  ASSERT_TRUE(RunLine("POSTERIZE", {3}));
+  EXPECT_EQ(doc.Bitmap().ScanLine(2)[5], 0x60);  // 0x77 & 0xE0
+  EXPECT_FALSE(RunLine("POSTERIZE", {8}));       // needs 2..7
+
+  // Field 1 with weight 50: even rows become (0x60 + 0xF0) / 2 as two halves, odd rows stay.
+  doc.Corrections.DuplicateBitmap.SetPixelFormat(pf24bit);
+  doc.Corrections.DuplicateBitmap.SetSize(6, 4);
+  for (int32_t y = 0; y < 4; ++y) std::memset(doc.Corrections.DuplicateBitmap.ScanLine(y), 0xF0, 6 * 3);
+  ASSERT_TRUE(RunLine("INTERLACE", {50, 1}));
+  EXPECT_EQ(doc.Corrections.Param2, 50);
+  EXPECT_EQ(doc.Corrections.Param3, 1);
+  EXPECT_EQ(doc.Bitmap().ScanLine(0)[0], 0x60 / 2 + 0xF0 / 2);
+  EXPECT_EQ(doc.Bitmap().ScanLine(1)[0], 0x60);
+  EXPECT_EQ(doc.Bitmap().ScanLine(2)[17], 0x60 / 2 + 0xF0 / 2);
+
+  // A duplicate of another size is not comparable: nothing changes.
+  const PixelStore before = doc.Bitmap().Store();
+  doc.Corrections.DuplicateBitmap.SetSize(5, 4);
+  RunLine("INTERLACE", {50, 0});
+  EXPECT_TRUE(doc.Bitmap().Store().Data == before.Data);
+}
+
 TEST_F(ResizeCommandsTest, MosaicAsksTheBlockSizeFromTheLastOne) {
   OpenCoded(64, 48);
   (void)doc.TakeRecordedCommands();
