@@ -76,11 +76,9 @@ bool ResizeCommand(TPictureDocument& document, TResizeKind kind);
 bool ResizeToAnswer(TPictureDocument& document, TResizeKind kind, const TResizeResult& answer);
 
 inline constexpr char kMosaicTitle[] = "Mosaic Tile";
-inline constexpr char kMosaicTip[] =
-    "Reduce resolution by tiling. Use this function for smoother downsamples.\nExample: 2x2 tile for 50% "
-    "downsample, 3x3 tile for 33% downsample, and so on.";
 TScrollValueSetup MosaicSetup(int32_t lastSize);
-// "&Mosaic (tile)": asks the block size starting at lastSize, which keeps the answer.
+// "&Mosaic (tile)": asks the block size (2..16) in the scroll value dialog, starting at
+// lastSize, which keeps the answer.
 bool MosaicCommand(TPictureDocument& document, int32_t& lastSize);
 
 // "De&Lace" from the menu: the row with its undo copy and its recorded line.
