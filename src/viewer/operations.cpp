@@ -11,6 +11,7 @@
 #include "viewer/colour_operations.h"
 #include "viewer/correction_operations.h"
 #include "viewer/edit_frame.h"
+#include "viewer/resize_commands.h"
 
 namespace kelvra {
 namespace {
@@ -98,6 +99,34 @@ constexpr TArgSpec Free() { return {}; }
 constexpr TArgSpec Needs(int32_t min, int32_t max) { return {TArgCheck::Needs, min, max}; }
 constexpr TArgSpec Clamp(int32_t min, int32_t max) { return {TArgCheck::Clamp, min, max}; }
 constexpr TArgSpec NonZeroClamp(int32_t min, int32_t max) { return {TArgCheck::NonZeroClamp, min, max}; }
+// Rows of the resize family: the live function and the size condition on a waiting row.
+template <TResizeKind kKind, TResizeForm kForm>
+constexpr TOperationDef LabResize(const char* keyword, std::initializer_list<TArgSpec> each) {
+  TOperationDef d = Pending(keyword, each);
+  d.Name = keyword;
+  d.Needs24 = kKind == TResizeKind::Distill;
+  d.Make = MakeLabResize<kKind, kForm>;
+  d.Applies = LabResizeApplies<kKind, kForm>;
+  return d;
+}
+template <TResizeKind kKind>
+constexpr TOperationDef WindowResize(const char* name, const char* menuItem, const char* busy, bool needs24) {
+  TOperationDef d = Pending(nullptr, {Needs(16, 16384), Needs(16, 16384), Free()});
+  d.Name = name;
+  d.MenuItem = menuItem;
+  d.BusyText = busy;
+  d.Needs24 = needs24;
+  d.Make = MakeWindowResize<kKind>;
+  d.Applies = WindowResizeApplies;
+  return d;
+}
+constexpr TOperationDef Live(TOperationDef d, const char* name, bool needs24,
+                             void (*run)(TBitmap&, const TOperationArgs&, const TOperationEnv&)) {
+  d.Name = name;
+  d.Needs24 = needs24;
+  d.Run = run;
+  return d;
+}
 
 // The Lab keywords in dispatch order, then the operations no script names.
 constexpr TOperationDef kOperations[] = {
@@ -105,7 +134,7 @@ constexpr TOperationDef kOperations[] = {
     Pending("TEXTMARK_TOPRIGHT"),
     Pending("TEXTMARK_BOTTOMLEFT"),
     Pending("TEXTMARK_BOTTOMRIGHT"),
-    Pending("DELACE"),
+    {"Delace", "DELACE", TArgRule::None, 0, 0, 0, "mnuDelace", true, "Delacing...", nullptr, MakeDelace},
     Control("BENCHMARK_START", TLabControl::BenchmarkStart),
     Control("BENCHMARK_END", TLabControl::BenchmarkEnd),
     {"ZeroMap", "ZEROMAP", TArgRule::None, 0, 0, 0, "mnuInitialize1", true, nullptr, RunZeroMap, nullptr},
@@ -181,7 +210,7 @@ constexpr TOperationDef kOperations[] = {
     Pending("MAXIMUM"),
     Pending("DIFFERENCE"),
     Pending("SUBTRACT"),
-    Pending("MOSAIC", TArgRule::Needs, 1, 2, 16),
+    {"Mosaic", "MOSAIC", TArgRule::Needs, 1, 2, 16, "mnuMosaic1", true, "Tiling ...", RunMosaic, nullptr},
     Pending("DESCREEN_LIGHT"),
     Pending("DESCREEN_MEDIUM"),
     Pending("DESCREEN_STRONG"),
@@ -198,7 +227,7 @@ constexpr TOperationDef kOperations[] = {
     Pending("HIGHPASSLIGHT"),
     Pending("BORDER", {Free(), Needs(1, 239), Needs(1, 239)}),
     Pending("BORDER_LETTERBOX", {Free(), Needs(1, 239), Needs(1, 239)}),
-    Pending("INTERLACE", {Needs(1, 255), Needs(0, 1)}),
+    Live(Pending("INTERLACE", {Needs(1, 255), Needs(0, 1)}), "Interlace", true, RunInterlace),
     Pending("MASK_HLS", TArgRule::None, 3),
     Pending("MASK_HLSINV", TArgRule::None, 3),
     Pending("REPLACE_RGB", TArgRule::None, 3),
@@ -256,24 +285,25 @@ constexpr TOperationDef kOperations[] = {
     {"Grayscale", "GRAYSCALE", TArgRule::None, 0, 0, 0, "", true, nullptr, RunGrayscale, nullptr},
     {"PromoteTo24", "TRUECOLOR", TArgRule::None, 0, 0, 0, "mnuPromote241", false, "Promoting...", RunPromote<pf24bit>, nullptr},
     Control("REFRESH", TLabControl::Refresh),
-    Pending("POSTERIZE", TArgRule::Needs, 1, 2, 7),
+    {"PosterizeBits", "POSTERIZE", TArgRule::Needs, 1, 2, 7, "", true, nullptr, RunPosterizeBits, nullptr},
     {"Posterize16", "QUANTIZE16", TArgRule::None, 0, 0, 0, "mnu4poster", false, "Converting...", RunPosterize<16>, nullptr},
     {"Posterize256", "QUANTIZE256", TArgRule::None, 0, 0, 0, "mnu8poster", false, "Converting...", RunPosterize<256>, nullptr},
     Pending("PARAMETRIC_EQ_ALL", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
     Pending("PARAMETRIC_EQ_RED", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
     Pending("PARAMETRIC_EQ_GRN", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
     Pending("PARAMETRIC_EQ_BLU", {Needs(0, 255), Needs(7, 127), Needs(-127, 127)}),
-    Pending("DISTILL%", {Needs(1, 799), Free()}),
-    Pending("RESIZE%", {Needs(1, 799), Free()}),
-    Pending("RESAMPLE%", {Needs(1, 799), Free()}),
-    Pending("DISTILL%%", {Needs(1, 79999), Free()}),
-    Pending("RESIZE%%", {Needs(1, 79999), Free()}),
-    Pending("RESAMPLE%%", {Needs(1, 79999), Free()}),
-    Pending("DISTILL", TArgRule::Needs, 2, 1, 16384),
-    Pending("RESIZE", TArgRule::Needs, 2, 1, 16384),
-    Pending("RESAMPLE", TArgRule::Needs, 2, 1, 16384),
+    LabResize<TResizeKind::Distill, TResizeForm::Percent>("DISTILL%", {Needs(1, 799), Free()}),
+    LabResize<TResizeKind::Interpolate, TResizeForm::Percent>("RESIZE%", {Needs(1, 799), Free()}),
+    LabResize<TResizeKind::Resample, TResizeForm::Percent>("RESAMPLE%", {Needs(1, 799), Free()}),
+    LabResize<TResizeKind::Distill, TResizeForm::Hundredths>("DISTILL%%", {Needs(1, 79999), Free()}),
+    LabResize<TResizeKind::Interpolate, TResizeForm::Hundredths>("RESIZE%%", {Needs(1, 79999), Free()}),
+    LabResize<TResizeKind::Resample, TResizeForm::Hundredths>("RESAMPLE%%", {Needs(1, 79999), Free()}),
+    LabResize<TResizeKind::Distill, TResizeForm::Size>("DISTILL", {Needs(1, 16384), Needs(1, 16384)}),
+    LabResize<TResizeKind::Interpolate, TResizeForm::Size>("RESIZE", {Needs(1, 16384), Needs(1, 16384)}),
+    LabResize<TResizeKind::Resample, TResizeForm::Size>("RESAMPLE", {Needs(1, 16384), Needs(1, 16384)}),
     Pending("DEPIXELATE", TArgRule::None, 1),
-    Pending("DOWNSAMPLE", TArgRule::Needs, 2, 1, 16384),
+    {"Downsample", "DOWNSAMPLE", TArgRule::Needs, 2, 1, 16384, "", true, "Resampling...", nullptr, MakeDownsample,
+     TLabControl::None, {}, DownsampleApplies},
     {"FlipVertical", "FLIP_VERTICAL", TArgRule::None, 0, 0, 0, "mnuMirrorVert", false, "Flipping...", RunFlipVertical, nullptr},
     {"FlipHorizontal", "FLIP_HORIZONTAL", TArgRule::None, 0, 0, 0, "mnuMirrorHorz", false, "Flipping...", RunFlipHorizontal,
      nullptr},
@@ -289,6 +319,10 @@ constexpr TOperationDef kOperations[] = {
     {"ReduceGray256", nullptr, TArgRule::Needs, 1, 0, 2, "mnu8gray", false, "Converting...", RunReduce<256, true>, nullptr},
     {"Reduce16", nullptr, TArgRule::Needs, 1, 0, 2, "mnu4bpp1", false, "Converting...", RunReduce<16, false>, nullptr},
     {"ReduceBW", nullptr, TArgRule::Needs, 1, 0, 2, "mnu1bpp1", false, "Converting...", RunReduce<2, false>, nullptr},
+    // The Resize submenu's sizes: A1 width, A2 height, A3 the dialog's sizing option.
+    WindowResize<TResizeKind::Interpolate>("Interpolate", "mnuResize", "Resizing...", false),
+    WindowResize<TResizeKind::Resample>("Resample", "mnuResample", "Resampling...", false),
+    WindowResize<TResizeKind::Distill>("Distill", "mnuDistill", "Distilling...", true),
     // Automatic corrections without a Lab keyword: side-bar buttons.
     {"BoostSaturation", nullptr, TArgRule::None, 0, 0, 0, "btnBoostSaturation", true, "Enhancing ...", RunBoostSaturation, nullptr},
     // Colour commands no script names: A1..A4 the selection (left, top, right, bottom).
@@ -330,6 +364,12 @@ bool TOperationCall::ArgumentsAccepted(int32_t width, int32_t height) const {
 
 std::optional<TOperationArgs> TOperationCall::CheckedArguments(int32_t width, int32_t height) const {
   if (Def == nullptr) return std::nullopt;
+  std::optional<TOperationArgs> checked = RuleArguments(width, height);
+  if (checked && Def->Applies != nullptr && !Def->Applies(*checked, width, height)) return std::nullopt;
+  return checked;
+}
+
+std::optional<TOperationArgs> TOperationCall::RuleArguments(int32_t width, int32_t height) const {
   TOperationArgs a = Args;
   auto check = [&a](int i, TArgCheck how, int32_t min, int32_t max) {
     switch (how) {

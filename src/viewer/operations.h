@@ -70,6 +70,9 @@ struct TOperationDef {
   // A command the Lab interpreter runs itself (PROMPT, SAVE, ...), with no function here.
   TLabControl Control = TLabControl::None;
   std::array<TArgSpec, 4> Each{};  // TArgRule::Each
+  // A further condition on the picture's size (a resize to a size it may not take runs
+  // nothing); nullptr for none.
+  bool (*Applies)(const TOperationArgs& args, int32_t pictureWidth, int32_t pictureHeight) = nullptr;
 
   bool Live() const { return Run != nullptr || Make != nullptr; }
 };
@@ -89,6 +92,9 @@ struct TOperationCall {
   // The arguments the operation gets: clamped where the rule clamps, nullopt where the
   // rule refuses them.
   std::optional<TOperationArgs> CheckedArguments(int32_t pictureWidth, int32_t pictureHeight) const;
+
+ private:
+  std::optional<TOperationArgs> RuleArguments(int32_t pictureWidth, int32_t pictureHeight) const;
 };
 
 // A call of the named row; throws std::invalid_argument for an unknown name.

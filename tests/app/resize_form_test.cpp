@@ -277,6 +277,19 @@ TEST(ResizeFormModel, PercentOnlyForResizeKindsWithEqualScales) {
   }
 }
 
+TEST(ResizeFormModel, HalfOfAnOddSizeRoundsTheSidesAndTruncatesThePercentage) {
+  // The sides round half up ((5000 * 1001 + 5000) div 10000 = 501); the percentage is
+  // taken back from the rounded width and truncated, so it is not 50.00 %.
+  TResizeFormModel m(Request(1001, 750, rkResize));
+  m.CommitXScale("50");
+  ASSERT_TRUE(m.Validate());
+  const TResizeResult r = m.Result();
+  EXPECT_EQ(r.Width, 501);
+  EXPECT_EQ(r.Height, 375);
+  EXPECT_EQ(r.Percent, 5004);
+  EXPECT_EQ(m.Setup().HelpContext, 401);
+}
+
 TEST(ResizeFormModel, KindsChooseTheirControls) {
   const TResizeKindSetup resize = ResizeKindSetup(rkResize);
   EXPECT_EQ(resize.Tip, kResizeTip);

@@ -79,9 +79,9 @@ TEST(LabCommandTable, EveryKeywordOnceInOrderEachRowLiveControlOrWaiting) {
   EXPECT_EQ(keywords.size(), 177u);
   EXPECT_LT(prompt, crop);
   EXPECT_EQ(rotate, lines - 1);
-  for (const char* k : {"DELACE", "RESIZE%%", "TEXTMARK_TOPLEFT"})
+  for (const char* k : {"TEXTMARK_BOTTOMLEFT", "SWAP", "TEXTMARK_TOPLEFT"})
     EXPECT_FALSE(FindOperationByKeyword(k)->Live()) << k;
-  for (const char* k : {"CROP_EX", "GRAYSCALE", "QUANTIZE256", "TRUECOLOR"})
+  for (const char* k : {"CROP_EX", "GRAYSCALE", "QUANTIZE256", "TRUECOLOR", "RESIZE%%", "DELACE"})
     EXPECT_TRUE(FindOperationByKeyword(k)->Live()) << k;
 }
 
@@ -145,8 +145,8 @@ TEST_F(LabDocument, AKeywordWithoutItsOperationIsRefusedInWords) {
   EXPECT_EQ(r.Error, "DEFOCUS: not available yet");
   EXPECT_EQ(r.Line, 2u);
   EXPECT_EQ(doc.StatusText(), "Aborting.");
-  EXPECT_FALSE(doc.Apply(TOperationCall{FindOperationByKeyword("DELACE"), {}}, "DeLace"));
-  EXPECT_EQ(doc.LastError(), "DELACE: not available yet");
+  EXPECT_FALSE(doc.Apply(TOperationCall{FindOperationByKeyword("TEXTMARK_TOPRIGHT"), {}}, "Text mark"));
+  EXPECT_EQ(doc.LastError(), "TEXTMARK_TOPRIGHT: not available yet");
 }
 
 TEST_F(LabDocument, PerformKeepsTheUndoCopyTakenBeforeTheRun) {

@@ -218,6 +218,14 @@ PixelStore SmoothCopy(const PixelStore& src, const Area& a, int32_t w, int32_t h
   const bool gray = src.BitsPerPixel <= 8 && (areaAlways || imglib::IsGrayPalette(src.Palette));
   PixelStore dst;
   imglib::AllocatePixels(dst, w, h, gray ? 8 : 24);
+  if (!gray && src.BitsPerPixel == 24 && a.W == w && a.H == h) {
+    // Same size: every weight is 1, so the rows are the result.
+    imglib::ParallelRows(h, static_cast<uint64_t>(w) * 3, [&](int32_t begin, int32_t end) {
+      for (int32_t y = begin; y < end; ++y)
+        std::memcpy(dst.Row(y), src.Row(a.Y + y) + static_cast<size_t>(a.X) * 3, static_cast<size_t>(w) * 3);
+    });
+    return dst;
+  }
   if (gray) dst.Palette = GrayRamp256();
   const AxisWeights wx = MakeWeights(a.W, w, areaAlways);
   const AxisWeights wy = MakeWeights(a.H, h, areaAlways);

@@ -131,6 +131,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectLabCommands();
   ConnectEnhanceCommands();
   ConnectColourCommands();
+  ConnectResizeCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

@@ -334,6 +334,7 @@ class TWebForm : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void ConnectLabCommands();
+  void ConnectResizeCommands();
   TLabEditor labEditor_;
   TBatchForm* batchForm_ = nullptr;
   std::unique_ptr<TDocumentLabHost> labHost_;

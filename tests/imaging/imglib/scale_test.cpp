@@ -77,6 +77,23 @@ TEST(ImgCopy, AreaAveragingIsTheRoundedMeanOfEachBlock) {
   EXPECT_EQ(At(ImgPixels(one), 0, 0), Rgb(mean, mean, mean));
 }
 
+TEST(ImgCopy, SmoothCopyAtTheSameSizeGivesThePixelsBack) {
+  PixelStore p = test::MakeBgr(5, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) test::Put(p, x, y, Rgb(uint8_t(40 * x + y), uint8_t(7 * y), uint8_t(255 - 50 * x)));
+  ImgHandle h = test::Handle(p);
+  ImgHandle whole = ImgCopy(h, 5, 4, nullptr, kImgCopySmooth);
+  ASSERT_TRUE(whole);
+  const TImgRect inner{1, 1, 3, 2};
+  ImgHandle part = ImgCopy(h, 3, 2, &inner, kImgCopySmooth);
+  ASSERT_TRUE(part);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(At(ImgPixels(whole), x, y), At(p, x, y)) << x << "," << y;
+      if (x >= 1 && x <= 3 && y >= 1 && y <= 2) EXPECT_EQ(At(ImgPixels(part), x - 1, y - 1), At(p, x, y)) << x << "," << y;
+    }
+}
+
 TEST(ImgCopy, FlatPicturesStayFlatAtAnyScale) {
   const Bgr colour = Rgb(17, 130, 250);
   ImgHandle h = test::Handle(test::MakeBgr(7, 5, colour));

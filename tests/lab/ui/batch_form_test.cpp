@@ -57,12 +57,12 @@ TEST_F(BatchFormTest, TheEditorShowsWhatWasRecordedAndRunsItsText) {
   EXPECT_TRUE(form.Document().RecordedCommands().empty());
 
   // Typed text is the script: the run turns the 12 x 20 picture back.
-  batch->Memo1()->setPlainText("rotate=270\nDELACE\nROTATE=90");
+  batch->Memo1()->setPlainText("rotate=270\nTEXTMARK_TOPRIGHT\nROTATE=90");
   batch->Item("mnuPerformB")->trigger();
   EXPECT_EQ(form.Document().PictureWidth(), 20);
   const auto boxes = dialogs.RecordsOf(TDialogKind::MsgBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Line 2: DELACE: not available yet");
+  EXPECT_EQ(boxes[0].text, "Line 2: TEXTMARK_TOPRIGHT: not available yet");
   EXPECT_EQ(form.Document().StatusText(), "Aborting.");
   EXPECT_TRUE(form.Document().UndoAvailable());
   form.Item("mnuUndo")->trigger();
