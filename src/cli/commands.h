@@ -20,5 +20,6 @@ TOpenOptions CommandOpenOptions();
 int RunInfo(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunLab(const std::vector<std::string>& args);
+int RunExif(const std::vector<std::string>& args);
 
 }  // namespace kelvra::cli
