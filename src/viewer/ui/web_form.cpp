@@ -129,6 +129,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectSaveCommands();
   ConnectFileCommands();
   ConnectLabCommands();
+  ConnectExifCommands();
   ConnectEnhanceCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
