@@ -95,19 +95,34 @@ std::optional<TJpegText> ReadJpegText(const std::filesystem::path& file) {
   return ScanJpegText(bytes);
 }
 
-std::string ExifDateText(std::span<const uint8_t> file) {
-  std::string date;
+namespace {
+
+// The date when the bytes settle it: an "Exif" block found and walked without a read
+// outside them. A longer start of the same file then gives the same answer.
+std::optional<std::string> SettledExifDate(std::span<const uint8_t> file) {
+  std::optional<std::string> date;
   try {
     ScanTexts(file, nullptr, nullptr, [&](const TTiffBlock& block) { date = ExifDate(block); });
   } catch (const EJpegTextError&) {
-    return {};
+    return std::nullopt;
   }
   return date;
 }
 
+// Most EXIF blocks sit in the first few kilobytes; the rest of the start is read only
+// when those do not settle the date.
+constexpr size_t kExifDateFirstRead = 16 * 1024;
+
+}  // namespace
+
+std::string ExifDateText(std::span<const uint8_t> file) { return SettledExifDate(file).value_or(std::string()); }
+
 std::string ReadExifDate(const std::filesystem::path& file) {
   if (!IsJpegTextFile(file)) return {};
   try {
+    const std::vector<uint8_t> first = ReadFileStart(file, kExifDateFirstRead);
+    if (first.size() < kExifDateFirstRead) return ExifDateText(first);
+    if (auto date = SettledExifDate(first)) return *date;
     return ExifDateText(ReadFileStart(file, kExifDateBytes));
   } catch (const std::exception&) {
     return {};

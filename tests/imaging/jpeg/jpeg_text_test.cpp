@@ -135,6 +135,9 @@ TEST(ExifDate, ReadsOnlyTheStartOfJpegFiles) {
   for (int i = 0; i < 4; ++i) padding = Join({padding, Segment(0xE2, TBytes(50000, 0))});
   const TBytes near = Join({kSoi, CameraExif("2020:01:01 00:00:00"), kEoi});
   const TBytes far = Join({kSoi, padding, CameraExif("2020:01:01 00:00:00"), kEoi});
+  const TBytes middle = Join({kSoi, Segment(0xE2, TBytes(40000, 0)), CameraExif("2020:01:01 00:00:00"), kEoi});
+  // A block that begins in the first kilobytes and ends far beyond them.
+  const TBytes straddling = Join({kSoi, Segment(0xE2, TBytes(16300, 0)), CameraExif("2020:01:01 00:00:00"), kEoi});
   struct TCase {
     const char* name;
     const TBytes& bytes;
@@ -143,6 +146,8 @@ TEST(ExifDate, ReadsOnlyTheStartOfJpegFiles) {
       {"near.JPEG", near, "Taken = 2020:01:01 00:00:00"},
       {"near.png", near, ""},
       {"far.jpg", far, ""},
+      {"middle.jpg", middle, "Taken = 2020:01:01 00:00:00"},
+      {"straddling.jpg", straddling, "Taken = 2020:01:01 00:00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
