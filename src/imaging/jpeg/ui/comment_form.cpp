@@ -114,11 +114,6 @@ void TCommentForm::mnuAddTextClick() { CommandEnded(commands_.AddText(memo_->toP
 
 void TCommentForm::mnuStripClick(TStripMode mode) { CommandEnded(commands_.Strip(mode)); }
 
-void TCommentForm::ShutDown() {
-  shuttingDown_ = true;
-  close();
-}
-
 void TCommentForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
@@ -128,11 +123,7 @@ void TCommentForm::changeEvent(QEvent* event) {
 
 void TCommentForm::closeEvent(QCloseEvent* event) {
   if (BoundsClosed && isVisible()) BoundsClosed(geometry());
-  if (shuttingDown_) {
-    QMainWindow::closeEvent(event);
-    return;
-  }
-  // Closing only hides: the window lives until the program ends.
+  // Closing only hides: the window and its text live until the program ends.
   event->ignore();
   hide();
 }

@@ -39,9 +39,6 @@ class TCommentForm : public QMainWindow {
   // Told when the window closes (it is only hidden): its bounds to keep.
   std::function<void(const QRect& bounds)> BoundsClosed;
 
-  // At the program's end the window really closes.
-  void ShutDown();
-
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -54,7 +51,6 @@ class TCommentForm : public QMainWindow {
   TJpegTextCommands commands_;
   QPlainTextEdit* memo_ = nullptr;
   QLabel* label_ = nullptr;
-  bool shuttingDown_ = false;
 };
 
 }  // namespace kelvra
