@@ -37,21 +37,25 @@ size_t SegmentLength(std::span<const uint8_t> f, size_t p) {
   return length;
 }
 
+// How a scan ended: at the first "Exif" block, at a comment length that ends it, or
+// at the end of the bytes (where more bytes of the same file could have said more).
+enum class TScanEnd { Exif, Quiet, DataEnd };
+
 // The byte scan shared by the texts and the date: comments before the first "Exif"
-// block go to onComment (nullptr: skipped), the block to onExif.
+// block go to comments (nullptr: skipped), the block to onExif.
 template <typename OnExif>
-void ScanTexts(std::span<const uint8_t> f, std::string* comments, bool* commentFound, OnExif&& onExif) {
+TScanEnd ScanTexts(std::span<const uint8_t> f, std::string* comments, bool* commentFound, OnExif&& onExif) {
   size_t p = NextMarkerByte(f, 0);
   while (p + 1 < f.size()) {
     const uint8_t code = f[p + 1];
     if (code == kApp1 && IsExifMarkerAt(f, p)) {
       onExif(ExifBlockAt(f, p));
-      return;
+      return TScanEnd::Exif;
     }
     if (code == kCom) {
       if (f.size() - p < 4) throw EJpegTextError();
       const size_t length = BigEndian16(f, p + 2);
-      if (length < 2 || length > kMaxReadComment) return;
+      if (length < 2 || length > kMaxReadComment) return TScanEnd::Quiet;
       if (length - 2 > f.size() - p - 4) throw EJpegTextError();
       if (comments) {
         const std::string_view text(reinterpret_cast<const char*>(f.data() + p + 4), length - 2);
@@ -64,7 +68,19 @@ void ScanTexts(std::span<const uint8_t> f, std::string* comments, bool* commentF
     }
     p = NextMarkerByte(f, p + 1);
   }
+  return TScanEnd::DataEnd;
 }
+
+TScanEnd ScanInto(std::span<const uint8_t> f, TJpegText& text) {
+  return ScanTexts(f, &text.Comments, &text.CommentFound, [&](const TTiffBlock& block) {
+    text.ExifFound = true;
+    text.ExifLines = ExifLines(block);
+  });
+}
+
+// Camera files end the scan at their EXIF block near the start; only files whose start
+// does not settle the texts are read whole.
+constexpr size_t kTextFirstRead = 64 * 1024;
 
 }  // namespace
 
@@ -82,17 +98,21 @@ bool IsJpegTextFile(const std::filesystem::path& file) {
 
 TJpegText ScanJpegText(std::span<const uint8_t> file) {
   TJpegText text;
-  ScanTexts(file, &text.Comments, &text.CommentFound, [&](const TTiffBlock& block) {
-    text.ExifFound = true;
-    text.ExifLines = ExifLines(block);
-  });
+  ScanInto(file, text);
   return text;
 }
 
 std::optional<TJpegText> ReadJpegText(const std::filesystem::path& file) {
   if (!IsJpegTextFile(file)) return std::nullopt;
-  const std::vector<uint8_t> bytes = ReadWholeFile(file);
-  return ScanJpegText(bytes);
+  const std::vector<uint8_t> start = ReadFileStart(file, kTextFirstRead);
+  if (start.size() < kTextFirstRead) return ScanJpegText(start);
+  // The start settles the texts when its scan ends before its end without a read past it.
+  try {
+    TJpegText text;
+    if (ScanInto(start, text) != TScanEnd::DataEnd) return text;
+  } catch (const EJpegTextError&) {
+  }
+  return ScanJpegText(ReadWholeFile(file));
 }
 
 namespace {

@@ -103,6 +103,37 @@ TEST(JpegTextScan, CameraFilesInBothByteOrders) {
   }
 }
 
+// Long files: the start settles camera files; the rest is read when it does not.
+TEST(JpegTextScan, LongFilesGiveWhatTheirWholeBytesGive) {
+  const std::filesystem::path dir = test::MakeTestDir("jpeg-text-long");
+  const TBytes data(200000, 0x11);
+  struct TCase {
+    const char* name;
+    TBytes file;
+    std::string memo;
+  } const cases[] = {
+      {"comment far behind the start", Join({kSoi, Segment(0xE2, TBytes(65000, 0)), Segment(0xE2, TBytes(65000, 0)),
+                                             Comment("far"), data, kEoi}),
+       "far\r\n"},
+      {"EXIF block across the first read",
+       Join({kSoi, Segment(0xE2, TBytes(65500, 0)), CameraExif(), data, kEoi}),
+       "Orientation = 1\r\nDateTimeOriginal = 2004:01:11 22:45:15\r\n"},
+      {"EXIF first, then a comment cut short", Join({kSoi, CameraExif(), data, TBytes{0xFF, 0xFE, 0x20, 0}}),
+       "Orientation = 1\r\nDateTimeOriginal = 2004:01:11 22:45:15\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileAtomically(dir / "long.jpg", c.file);
+    const auto text = ReadJpegText(dir / "long.jpg");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->MemoText(), c.memo);
+    EXPECT_EQ(text->MemoText(), ScanJpegText(c.file).MemoText());
+  }
+  // A comment cut short far behind the start is found once the whole file is read.
+  WriteFileAtomically(dir / "cut.jpg", Join({kSoi, data, TBytes{0xFF, 0xFE, 0x20, 0}}));
+  EXPECT_THROW(ReadJpegText(dir / "cut.jpg"), EJpegTextError);
+}
+
 TEST(ExifDate, TakenElseEditedElseEmpty) {
   const std::string edited = std::string("2001:02:03 04:05:06") + '\0';
   const std::string taken = std::string("1999:12:31 23:59:59") + '\0';
