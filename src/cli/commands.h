@@ -21,5 +21,6 @@ int RunInfo(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunLab(const std::vector<std::string>& args);
 int RunPaths(const std::vector<std::string>& args);
+int RunExif(const std::vector<std::string>& args);
 
 }  // namespace kelvra::cli

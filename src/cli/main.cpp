@@ -37,6 +37,13 @@ const Command kCommands[] = {
      "                        it; questions take their default answer (\"Abort batch processing?\": Yes);\n"
      "                        a LOOP makes at most N passes (default 1)",
      kelvra::cli::RunLab},
+    {"exif",
+     "exif [--date] FILE...\n"
+     "                        the EXIF fields and comments of each JPEG file, as the JPEG Text window lists\n"
+     "                        them (the file's name first when there are several); --date prints the EXIF\n"
+     "                        date alone (\"Taken = \" or \"Edited = \" and the date, or an empty line), one\n"
+     "                        line per file",
+     kelvra::cli::RunExif},
     {"paths",
      "paths                   where this user's settings and data live and where the help pages are read\n"
      "                        from; fails when the help pages are missing",

@@ -149,7 +149,7 @@ constexpr TMenuItemDef kItems[] = {
     {"N17", "-", "mnuImage", "", true, kSep},
     {"mnuBorder1", "&Border", "mnuImage", "", false},
     {"mnuTextMark", "Te&xt mark", "mnuImage", "", true, kSub},
-    {"mnuJpegText", "E&XIF/ Comments", "mnuJPEG", "", false},
+    {"mnuJpegText", "E&XIF/ Comments", "mnuJPEG", "", true},
     {"mnuAdvancedCompression", "&Compression", "mnuJPEG", "", true},
     {"mnuPromote241", "16&M colors", "mnuPromote", "", true},
     {"mnuPromote81", "&256 colors", "mnuPromote", "", true},

@@ -33,6 +33,7 @@
 #include <functional>
 
 #include "imaging/bitmap.h"
+#include "imaging/jpeg/ui/comment_form.h"
 #include "platform/app_info.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -129,6 +130,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectSaveCommands();
   ConnectFileCommands();
   ConnectLabCommands();
+  ConnectExifCommands();
   ConnectEnhanceCommands();
   ConnectColourCommands();
   ConnectResizeCommands();
@@ -506,6 +508,8 @@ void TWebForm::StoreSettings() {
   settings_.ImagingBar = Item("mnuImagingBar")->isChecked();
   settings_.PathBox = Item("mnuPathBox")->isChecked();
   settings_.ScreenBar = Item("mnuScreenBar")->isChecked();
+  // The JPEG text window closes with the run, which keeps its bounds.
+  if (commentForm_ && commentForm_->isVisible()) commentForm_->close();
 }
 
 QRect TWebForm::ScreenGeometry() const {

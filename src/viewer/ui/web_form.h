@@ -39,6 +39,7 @@ class QToolButton;
 namespace kelvra {
 
 class TBatchForm;
+class TCommentForm;
 class TPix;
 class TScrollBox;
 
@@ -269,6 +270,12 @@ class TWebForm : public QMainWindow {
   std::function<void()> LabRunEnded;
   TBatchForm* BatchForm() const { return batchForm_; }
 
+  // ---- JPEG text ----
+  // "E&XIF/ Comments": the "JPEG Text" window on the current JPEG file (else a chosen one).
+  void mnuJpegTextClick();
+  // The window, made on first use and placed from the record's bounds.
+  TCommentForm* CommentForm();
+
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
   // The status bar's first panel; the document's status texts land here too.
@@ -335,6 +342,8 @@ class TWebForm : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
   void ConnectLabCommands();
   void ConnectResizeCommands();
+  void ConnectExifCommands();
+  TCommentForm* commentForm_ = nullptr;
   TLabEditor labEditor_;
   TBatchForm* batchForm_ = nullptr;
   std::unique_ptr<TDocumentLabHost> labHost_;
