@@ -31,7 +31,7 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuNew", "&New", "mnuFile", "", true},
     {"N1", "-", "mnuFile", "", true, kSep},
     {"mnuSave", "&Save as", "mnuFile", "Ctrl+S", true},
-    {"mnuPrint", "&Print", "mnuFile", "Ctrl+P", false},
+    {"mnuPrint", "&Print", "mnuFile", "Ctrl+P", true},
     {"N2", "-", "mnuFile", "", true, kSep},
     {"mnuBookmarks", "&Bookmarks", "mnuFile", "", true, kSub},
     {"HomeCompress1", "Batch &files", "mnuFile", "", true, kSub},

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPainterPath>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
@@ -130,6 +131,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectFileCommands();
   ConnectLabCommands();
   ConnectEnhanceCommands();
+  ConnectPrintCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QSlider;
 class QTextEdit;
@@ -269,6 +271,12 @@ class TWebForm : public QMainWindow {
   std::function<void()> LabRunEnded;
   TBatchForm* BatchForm() const { return batchForm_; }
 
+  // ---- Printing ----
+  // "&Print": the setup window, then the picture in memory on the page.
+  void mnuPrintClick();
+  // The printer of the run (the PDF file when the system has no printer).
+  QPrinter& Printer();
+
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
   // The status bar's first panel; the document's status texts land here too.
@@ -332,6 +340,9 @@ class TWebForm : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void ConnectLabCommands();
+  void ConnectPrintCommands();
+  std::unique_ptr<QPrinter> printer_;
+  QString defaultPdfName_;  // the PDF name the print chose itself
   TLabEditor labEditor_;
   TBatchForm* batchForm_ = nullptr;
   std::unique_ptr<TDocumentLabHost> labHost_;
