@@ -218,9 +218,9 @@ constexpr TMenuItemDef kItems[] = {
     {"N24", "-", "mnuAdvanced", "", true, kSep},
     {"mnuInitialize1", "&Zero map", "mnuAdvanced", "", true},
     {"mnuCenter1", "C&enter", "mnuAdvanced", "", true},
-    {"mnuCompareActivate", "&Activate", "mnuComparisons", "Ctrl+Q", false},
-    {"mnuCompareLeft", "Send to &Left Pane (A)", "mnuComparisons", "", false},
-    {"mnuCompareRight", "Send to &Right Pane (B)", "mnuComparisons", "", false},
+    {"mnuCompareActivate", "&Activate", "mnuComparisons", "Ctrl+Q", true},
+    {"mnuCompareLeft", "Send to &Left Pane (A)", "mnuComparisons", "", true},
+    {"mnuCompareRight", "Send to &Right Pane (B)", "mnuComparisons", "", true},
 
     // Enhance
     {"mnuAutoFix", "Auto &Fix", "mnuEnhance", "", true, kSub},

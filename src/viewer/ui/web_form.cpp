@@ -132,6 +132,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectLabCommands();
   ConnectEnhanceCommands();
   ConnectPrintCommands();
+  ConnectCompareCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

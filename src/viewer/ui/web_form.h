@@ -41,6 +41,7 @@ class QToolButton;
 namespace kelvra {
 
 class TBatchForm;
+class TCompareForm;
 class TPix;
 class TScrollBox;
 
@@ -277,6 +278,10 @@ class TWebForm : public QMainWindow {
   // The printer of the run (the PDF file when the system has no printer).
   QPrinter& Printer();
 
+  // ---- Comparisons ----
+  // The "Comparisons" window, made on first use and then only shown and hidden.
+  TCompareForm* CompareForm();
+
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
   // The status bar's first panel; the document's status texts land here too.
@@ -341,6 +346,8 @@ class TWebForm : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
   void ConnectLabCommands();
   void ConnectPrintCommands();
+  void ConnectCompareCommands();
+  TCompareForm* compareForm_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
   QString defaultPdfName_;  // the PDF name the print chose itself
   TLabEditor labEditor_;
