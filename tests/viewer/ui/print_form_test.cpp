@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -144,6 +145,22 @@ TEST_F(PrintFormTest, PrintingAnEditedUntitledPictureToPdfKeepsItInMemory) {
   form.Document().NewPicture(300, 200, 0x00336699);
   ASSERT_TRUE(form.Document().Flip(true));
   ASSERT_TRUE(form.Document().Modified());
+  // Whatever the system has, the setup opens: a machine without printers prints to a PDF
+  // file named after the picture, beside no existing file.
+  QString defaultTarget;
+  QTimer::singleShot(0, [&] {
+    auto* setup = qobject_cast<TPrintForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(setup, nullptr);
+    defaultTarget = form.Printer().outputFileName();
+    setup->reject();
+  });
+  form.Item("mnuPrint")->trigger();
+  EXPECT_TRUE(dialogs.RecordsOf(TDialogKind::MsgBox).empty());
+  if (form.Printer().outputFormat() == QPrinter::PdfFormat) {
+    EXPECT_TRUE(defaultTarget.endsWith("/Untitled.pdf") || defaultTarget.contains("/Untitled-"));
+    EXPECT_FALSE(QFileInfo::exists(defaultTarget));
+  }
+
   const fs::path pdf = dir / "out.pdf";
   QPrinter& printer = form.Printer();
   printer.setOutputFormat(QPrinter::PdfFormat);
