@@ -46,6 +46,12 @@ PixelStore MakeRotateFine(const PixelStore& s, const TOperationArgs& a, const TO
   return RotatePixels(s, 36000 - a[0], env.BackgroundColor);
 }
 
+// The picture of a comparison pane replaces the whole picture.
+PixelStore MakeFromPane(const PixelStore&, const TOperationArgs&, const TOperationEnv& env) {
+  if (env.Other == nullptr || env.Other->Empty()) throw std::invalid_argument("Nothing to send");
+  return env.Other->Store();
+}
+
 void RunPasteInto(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
   if (env.Other == nullptr || env.Other->Empty()) throw std::invalid_argument("Nothing to paste");
   DrawInto(b.Store(), env.Other->Store(), CropRegion(a));
@@ -312,6 +318,8 @@ constexpr TOperationDef kOperations[] = {
     // Not Lab commands: the window's own edits.
     {"Trim", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuTrim1", false, nullptr, nullptr, MakeTrim},
     {"PasteInto", nullptr, TArgRule::CropRect, 4, 0, 0, "mnuPasteMask1", true, nullptr, RunPasteInto, nullptr},
+    // Reached through the comparison window, which "&Activate" opens.
+    {"FromComparePane", nullptr, TArgRule::None, 0, 0, 0, "mnuCompareActivate", false, nullptr, nullptr, MakeFromPane},
     // Colour depth without a Lab keyword: the menu items.
     {"PromoteTo8", nullptr, TArgRule::None, 0, 0, 0, "mnuPromote81", false, "Promoting...", RunPromote<pf8bit>, nullptr},
     {"PromoteTo4", nullptr, TArgRule::None, 0, 0, 0, "mnuPromote41", false, "Promoting...", RunPromote<pf4bit>, nullptr},

@@ -35,20 +35,6 @@ void FillBitmap(TBitmap& b, int32_t width, int32_t height, uint32_t colour) {
   b.AdoptStore(std::move(s));
 }
 
-// The store's rows are already a packed DIB's: only the header and palette go before them.
-std::vector<uint8_t> PackDib(const PixelStore& s) {
-  const auto colours = static_cast<uint32_t>(s.Palette.size());
-  std::vector<uint8_t> dib = NewPackedDib(s.Width, s.Height, s.BitsPerPixel, colours);
-  const std::span<uint8_t> h(dib);
-  PutI32(h, 24, s.XPelsPerMeter);
-  PutI32(h, 28, s.YPelsPerMeter);
-  for (uint32_t i = 0; i < colours; ++i) {
-    uint8_t* e = dib.data() + kDibInfoHeaderSize + 4 * i;
-    e[0] = s.Palette[i].Blue, e[1] = s.Palette[i].Green, e[2] = s.Palette[i].Red;
-  }
-  std::memcpy(dib.data() + kDibInfoHeaderSize + 4 * colours, s.Data.data(), s.Data.size());
-  return dib;
-}
 
 void ShowError(const std::string& text) { ShowMsgBox("", "", text, mtError, mbOK, kAutomaticDefault, 0); }
 
@@ -477,9 +463,9 @@ bool TPictureDocument::CopyToClipboard(std::optional<TSelection> region) {
   bool ok = false;
   try {
     if (!region) {
-      ok = Clipboard().SetPicture(PackDib(bitmap_.Store()));
+      ok = Clipboard().SetPicture(imglib::PackDib(bitmap_.Store()));
     } else if (const TSelection r = ClipToPicture(*region, bitmap_.Width(), bitmap_.Height()); !r.Empty()) {
-      ok = Clipboard().SetPicture(PackDib(kelvra::CopyRegion(bitmap_.Store(), r)));
+      ok = Clipboard().SetPicture(imglib::PackDib(kelvra::CopyRegion(bitmap_.Store(), r)));
     }
   } catch (const std::exception&) {
     ok = false;

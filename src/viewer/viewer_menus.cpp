@@ -31,7 +31,7 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuNew", "&New", "mnuFile", "", true},
     {"N1", "-", "mnuFile", "", true, kSep},
     {"mnuSave", "&Save as", "mnuFile", "Ctrl+S", true},
-    {"mnuPrint", "&Print", "mnuFile", "Ctrl+P", false},
+    {"mnuPrint", "&Print", "mnuFile", "Ctrl+P", true},
     {"N2", "-", "mnuFile", "", true, kSep},
     {"mnuBookmarks", "&Bookmarks", "mnuFile", "", true, kSub},
     {"HomeCompress1", "Batch &files", "mnuFile", "", true, kSub},
@@ -218,9 +218,9 @@ constexpr TMenuItemDef kItems[] = {
     {"N24", "-", "mnuAdvanced", "", true, kSep},
     {"mnuInitialize1", "&Zero map", "mnuAdvanced", "", true},
     {"mnuCenter1", "C&enter", "mnuAdvanced", "", true},
-    {"mnuCompareActivate", "&Activate", "mnuComparisons", "Ctrl+Q", false},
-    {"mnuCompareLeft", "Send to &Left Pane (A)", "mnuComparisons", "", false},
-    {"mnuCompareRight", "Send to &Right Pane (B)", "mnuComparisons", "", false},
+    {"mnuCompareActivate", "&Activate", "mnuComparisons", "Ctrl+Q", true},
+    {"mnuCompareLeft", "Send to &Left Pane (A)", "mnuComparisons", "", true},
+    {"mnuCompareRight", "Send to &Right Pane (B)", "mnuComparisons", "", true},
 
     // Enhance
     {"mnuAutoFix", "Auto &Fix", "mnuEnhance", "", true, kSub},

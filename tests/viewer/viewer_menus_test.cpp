@@ -92,7 +92,8 @@ TEST(ViewerMenus, DisabledListHoldsOnlyMainMenuCommands) {
     EXPECT_NE(d->Kind, TMenuKind::Separator);
     names.insert(d->Name);
   }
-  EXPECT_TRUE(names.count("mnuPrint"));
+  EXPECT_TRUE(names.count("mnuBatchJPG1"));
+  EXPECT_FALSE(names.count("mnuPrint"));
   EXPECT_TRUE(names.count("mnuFixUnderExposure"));
   EXPECT_FALSE(names.count("mnuSave"));
   EXPECT_FALSE(names.count("mnuAutoGamma"));

@@ -1,10 +1,13 @@
 #include "imaging/imglib/dib.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "imaging/imglib/image.h"
+#include "platform/clipboard.h"
 #include "platform/large_buffer.h"
+#include "platform/le_bytes.h"
 
 namespace kelvra::imglib {
 namespace {
@@ -201,6 +204,21 @@ ImgReader BmpReader() {
                           offBits == 0 ? 0 : offBits - kFileHeaderSize);
   };
   return r;
+}
+
+// The store's rows are already a packed DIB's: only the header and palette go before them.
+std::vector<uint8_t> PackDib(const PixelStore& s) {
+  const auto colours = static_cast<uint32_t>(s.Palette.size());
+  std::vector<uint8_t> dib = kelvra::NewPackedDib(s.Width, s.Height, s.BitsPerPixel, colours);
+  const std::span<uint8_t> h(dib);
+  kelvra::PutI32(h, 24, s.XPelsPerMeter);
+  kelvra::PutI32(h, 28, s.YPelsPerMeter);
+  for (uint32_t i = 0; i < colours; ++i) {
+    uint8_t* e = dib.data() + kelvra::kDibInfoHeaderSize + 4 * i;
+    e[0] = s.Palette[i].Blue, e[1] = s.Palette[i].Green, e[2] = s.Palette[i].Red;
+  }
+  std::memcpy(dib.data() + kelvra::kDibInfoHeaderSize + 4 * colours, s.Data.data(), s.Data.size());
+  return dib;
 }
 
 }  // namespace kelvra::imglib

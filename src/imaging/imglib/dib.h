@@ -18,6 +18,10 @@ PixelStore ParsePackedDib(const uint8_t* data, size_t size, uint64_t pixelOffset
 // The same, reusing the buffer's memory for the pixels where the layout allows.
 PixelStore ParsePackedDib(std::vector<uint8_t>&& dib);
 
+// A packed DIB of the store (header, colour table, its rows as they are), as the
+// clipboard carries pictures.
+std::vector<uint8_t> PackDib(const PixelStore& s);
+
 // The built-in reader of BMP/DIB files (BITMAPFILEHEADER + packed DIB).
 ImgReader BmpReader();
 

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPainterPath>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
@@ -134,6 +135,8 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectEnhanceCommands();
   ConnectColourCommands();
   ConnectResizeCommands();
+  ConnectPrintCommands();
+  ConnectCompareCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QSlider;
 class QTextEdit;
@@ -40,6 +42,7 @@ namespace kelvra {
 
 class TBatchForm;
 class TCommentForm;
+class TCompareForm;
 class TPix;
 class TScrollBox;
 
@@ -275,6 +278,15 @@ class TWebForm : public QMainWindow {
   void mnuJpegTextClick();
   // The window, made on first use and placed from the record's bounds.
   TCommentForm* CommentForm();
+  // ---- Printing ----
+  // "&Print": the setup window, then the picture in memory on the page.
+  void mnuPrintClick();
+  // The printer of the run (the PDF file when the system has no printer).
+  QPrinter& Printer();
+
+  // ---- Comparisons ----
+  // The "Comparisons" window, made on first use and then only shown and hidden.
+  TCompareForm* CompareForm();
 
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
@@ -344,6 +356,11 @@ class TWebForm : public QMainWindow {
   void ConnectResizeCommands();
   void ConnectExifCommands();
   TCommentForm* commentForm_ = nullptr;
+  void ConnectPrintCommands();
+  void ConnectCompareCommands();
+  TCompareForm* compareForm_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;
+  QString defaultPdfName_;  // the PDF name the print chose itself
   TLabEditor labEditor_;
   TBatchForm* batchForm_ = nullptr;
   std::unique_ptr<TDocumentLabHost> labHost_;

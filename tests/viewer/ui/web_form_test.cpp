@@ -282,7 +282,7 @@ TEST_F(WebFormTest, ExitClosesAndHelpGoesToTheHandler) {
   EXPECT_TRUE(form.Item("btnHelp")->isEnabled());
   form.Item("btnHelp")->trigger();
   EXPECT_EQ(asked.size(), 2u);
-  EXPECT_FALSE(form.Item("btnPrint")->isEnabled());  // follows its later command
+  EXPECT_TRUE(form.Item("btnPrint")->isEnabled());
   EXPECT_TRUE(form.Item("btnSave")->isEnabled());
 
   // A refused close leaves the window up; Exit closes once the question allows it.
