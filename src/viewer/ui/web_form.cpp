@@ -130,6 +130,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectFileCommands();
   ConnectLabCommands();
   ConnectEnhanceCommands();
+  ConnectFilterCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();
