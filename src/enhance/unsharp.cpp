@@ -24,10 +24,11 @@ void UnSharpMask(TBitmap& bitmap, int32_t radius, int32_t threshold, int32_t amo
     for (int32_t x = radius; x <= w - 1 - radius; ++x) {
       const uint8_t* p = in + 3 * static_cast<size_t>(x);
       const uint8_t* m = box.Mean(x);
-      int32_t hue = 0, l = 0, s = 0, hb = 0, lb = 0, sb = 0;
+      // Lightness first: hue and saturation only for the pixels that change.
+      const int32_t lb = PixelLightness(m);
+      if (std::abs(PixelLightness(p) - lb) <= threshold) continue;
+      int32_t hue = 0, l = 0, s = 0;
       RGBToHLS(p[2], p[1], p[0], hue, l, s);
-      RGBToLightness(m[2], m[1], m[0], hb, lb, sb);
-      if (std::abs(l - lb) <= threshold) continue;
       StoreHLS(out + 3 * static_cast<size_t>(x), hue, SharpenedLightness(l, lb, threshold, amount), s);
     }
   });
