@@ -57,6 +57,7 @@ bench:
 	bench/run-peers-pngtiff build-bench
 	bench/run-peers-open build-bench
 	bench/run-peers-edit build-bench
+	bench/run-peers-filters build-bench
 	bench/run-peers-lab build-bench
 	bench/run-peers-fast build-bench
 	bench/run-peers-autofix build-bench

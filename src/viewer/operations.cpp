@@ -12,6 +12,7 @@
 #include "viewer/correction_operations.h"
 #include "viewer/edit_frame.h"
 #include "viewer/resize_commands.h"
+#include "viewer/filter_operations.h"
 
 namespace kelvra {
 namespace {
@@ -99,6 +100,16 @@ constexpr TOperationDef Pending(const char* keyword, std::initializer_list<TArgS
 constexpr TOperationDef Control(const char* keyword, TLabControl control) {
   TOperationDef d = Pending(keyword);
   d.Control = control;
+  return d;
+}
+// A neighbourhood filter's row: the keyword's rule, 24 bits, its menu item and busy text.
+constexpr TOperationDef FilterRow(TOperationDef d, const char* name, const char* item, const char* busy,
+                                  void (*run)(TBitmap&, const TOperationArgs&, const TOperationEnv&)) {
+  d.Name = name;
+  d.MenuItem = item;
+  d.Needs24 = true;
+  d.BusyText = busy;
+  d.Run = run;
   return d;
 }
 constexpr TArgSpec Free() { return {}; }
@@ -217,20 +228,23 @@ constexpr TOperationDef kOperations[] = {
     Pending("DIFFERENCE"),
     Pending("SUBTRACT"),
     {"Mosaic", "MOSAIC", TArgRule::Needs, 1, 2, 16, "mnuMosaic1", true, "Tiling ...", RunMosaic, nullptr},
-    Pending("DESCREEN_LIGHT"),
-    Pending("DESCREEN_MEDIUM"),
-    Pending("DESCREEN_STRONG"),
-    Pending("DESCREEN_HIGH"),
-    Pending("DEFOCUS", TArgRule::Clamp, 1, 1, 255),
-    Pending("GAUSSIAN", TArgRule::Clamp, 1, 1, 255),
-    Pending("OUTLIER", TArgRule::Clamp, 1, 1, 255),
-    Pending("SOFTEN", TArgRule::Clamp, 1, 1, 10),
-    Pending("DESPECKLE", TArgRule::Clamp, 1, 1, 9),
-    Pending("UNSPOT", TArgRule::Needs, 1, -127, 127),
-    Pending("MEANREMOVAL", TArgRule::Clamp, 1, 1, 5),
-    Pending("HIGHPASS", TArgRule::Clamp, 1, 1, 3),
-    Pending("HIGHPASSMEDIUM", TArgRule::Clamp, 1, 1, 3),
-    Pending("HIGHPASSLIGHT"),
+    FilterRow(Pending("DESCREEN_LIGHT"), "DescreenLight", "mnuDeScreen", "Descreening ...", RunDescreenLight),
+    FilterRow(Pending("DESCREEN_MEDIUM"), "DescreenMedium", "mnuDeScreen", "Descreening ...", RunDescreenMedium),
+    FilterRow(Pending("DESCREEN_STRONG"), "DescreenStrong", "mnuDeScreen", "Descreening ...", RunDescreenStrong),
+    FilterRow(Pending("DESCREEN_HIGH"), "DescreenHigh", "mnuDeScreen", "Descreening ...", RunDescreenHigh),
+    FilterRow(Pending("DEFOCUS", TArgRule::Clamp, 1, 1, 255), "Defocus", "mnuNoiseRemoval", "Smoothing ...", RunDefocus),
+    FilterRow(Pending("GAUSSIAN", TArgRule::Clamp, 1, 1, 255), "Gaussian", "mnuNoiseRemoval", "Smoothing ...", RunGaussian),
+    FilterRow(Pending("OUTLIER", TArgRule::Clamp, 1, 1, 255), "Outlier", "mnuNoiseRemoval", "Smoothing ...", RunOutlier),
+    FilterRow(Pending("SOFTEN", TArgRule::Clamp, 1, 1, 10), "Soften", "mnuNoiseRemoval", "Smoothing ...", RunSoften),
+    FilterRow(Pending("DESPECKLE", TArgRule::Clamp, 1, 1, 9), "Despeckle", "mnuNoiseRemoval", "Smoothing ...", RunDespeckle),
+    FilterRow(Pending("UNSPOT", TArgRule::Needs, 1, -127, 127), "UnSpot", "mnuNoiseRemoval", "Smoothing ...", RunUnSpot),
+    FilterRow(Pending("MEANREMOVAL", TArgRule::Clamp, 1, 1, 5), "MeanRemoval", "mnuSharpen", "Applying filter ...",
+              RunMeanRemoval),
+    FilterRow(Pending("HIGHPASS", TArgRule::Clamp, 1, 1, 3), "HighPass", "mnuSharpen", "Applying filter ...",
+              RunHighPassMedium),
+    FilterRow(Pending("HIGHPASSMEDIUM", TArgRule::Clamp, 1, 1, 3), "HighPassMedium", "mnuSharpen", "Applying filter ...",
+              RunHighPassMedium),
+    FilterRow(Pending("HIGHPASSLIGHT"), "HighPassLight", "mnuSharpen", "Applying filter ...", RunHighPassLight),
     Pending("BORDER", {Free(), Needs(1, 239), Needs(1, 239)}),
     Pending("BORDER_LETTERBOX", {Free(), Needs(1, 239), Needs(1, 239)}),
     Live(Pending("INTERLACE", {Needs(1, 255), Needs(0, 1)}), "Interlace", true, RunInterlace),
@@ -240,7 +254,7 @@ constexpr TOperationDef kOperations[] = {
     Pending("REPLACE_RGBINV", TArgRule::None, 3),
     Pending("REPLACE_HLSINV", TArgRule::None, 3),
     Pending("REPLACE_HLS", TArgRule::None, 3),
-    Pending("AIRBRUSH", TArgRule::None, 3),
+    FilterRow(Pending("AIRBRUSH", TArgRule::None, 3), "Airbrush", "mnuNoiseRemoval", "Smoothing ...", RunAirbrush),
     Pending("MASK_GRAYSCALE"),
     Pending("MASK_CONTRAST", {Clamp(1, 500), Clamp(0, 99)}),
     Pending("MASK_MIDTONES", {Clamp(1, 500), Clamp(0, 99)}),
@@ -277,8 +291,9 @@ constexpr TOperationDef kOperations[] = {
     Pending("LIGHTING", TArgRule::Needs, 2, 0, 255),
     Pending("SATURATION", {Needs(1, 255), Needs(0, 254)}),
     Pending("GAMMA_SATURATION", TArgRule::Needs, 1, 0, 500),
-    Pending("UNSHARPMASK", {Needs(0, 255), Needs(0, 255), Free()}),
-    Pending("CLEAN", TArgRule::Needs, 2, 0, 255),
+    FilterRow(Pending("UNSHARPMASK", {Needs(0, 255), Needs(0, 255), Free()}), "UnsharpMask", "mnuSharpen",
+              "Applying filter ...", RunUnsharpMask),
+    FilterRow(Pending("CLEAN", TArgRule::Needs, 2, 0, 255), "Clean", "mnuNoiseRemoval", "Smoothing ...", RunClean),
     Pending("MASK_EDGES", TArgRule::Needs, 2, 0, 255),
     {"Defog", "DEFOG", TArgRule::Needs, 2, 0, 255, "", true, nullptr, RunDefog, nullptr},
     {"NaturalizeRGB", "NATURALIZE_RGB", TArgRule::Needs, 2, 0, 255, "", true, nullptr, RunNaturalizeRGB, nullptr},
@@ -307,7 +322,7 @@ constexpr TOperationDef kOperations[] = {
     LabResize<TResizeKind::Distill, TResizeForm::Size>("DISTILL", {Needs(1, 16384), Needs(1, 16384)}),
     LabResize<TResizeKind::Interpolate, TResizeForm::Size>("RESIZE", {Needs(1, 16384), Needs(1, 16384)}),
     LabResize<TResizeKind::Resample, TResizeForm::Size>("RESAMPLE", {Needs(1, 16384), Needs(1, 16384)}),
-    Pending("DEPIXELATE", TArgRule::None, 1),
+    FilterRow(Pending("DEPIXELATE", TArgRule::None, 1), "Depixelate", "mnuDePixelate", nullptr, RunDepixelate),
     {"Downsample", "DOWNSAMPLE", TArgRule::Needs, 2, 1, 16384, "", true, "Resampling...", nullptr, MakeDownsample,
      TLabControl::None, {}, DownsampleApplies},
     {"FlipVertical", "FLIP_VERTICAL", TArgRule::None, 0, 0, 0, "mnuMirrorVert", false, "Flipping...", RunFlipVertical, nullptr},

@@ -140,9 +140,9 @@ TEST_F(LabDocument, ScriptLinesGiveTheSamePixelsAsTheCommands) {
 
 TEST_F(LabDocument, AKeywordWithoutItsOperationIsRefusedInWords) {
   Open(Write("pic.bmp", 8, 8));
-  const auto r = Run({"ROTATE=90", "DEFOCUS", "FLIP_VERTICAL"});
+  const auto r = Run({"ROTATE=90", "SWAP", "FLIP_VERTICAL"});
   EXPECT_EQ(r.End, TLabEnd::Failed);
-  EXPECT_EQ(r.Error, "DEFOCUS: not available yet");
+  EXPECT_EQ(r.Error, "SWAP: not available yet");
   EXPECT_EQ(r.Line, 2u);
   EXPECT_EQ(doc.StatusText(), "Aborting.");
   EXPECT_FALSE(doc.Apply(TOperationCall{FindOperationByKeyword("TEXTMARK_TOPRIGHT"), {}}, "Text mark"));

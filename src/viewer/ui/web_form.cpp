@@ -137,6 +137,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectResizeCommands();
   ConnectPrintCommands();
   ConnectCompareCommands();
+  ConnectFilterCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();

@@ -148,6 +148,9 @@ class TWebForm : public QMainWindow {
   // The Conform commands of the "&Advanced" submenu, "&Zero map" and "C&enter".
   void mnuConformDataClick(const char* item);
   bool AutoFixPromptOff = false;  // the "Auto &Fix" switch: no more prompts this run
+  // ---- Neighbourhood filters ----
+  // "&Details / Sharpen", "&Clean / Soften", "De&Pixelate (CCD)" and "De&Screen" by item name.
+  void mnuFilterClick(const char* item);
 
   // ---- The view ----
   int32_t ZoomPercent = 100;  // 25..800
@@ -320,6 +323,8 @@ class TWebForm : public QMainWindow {
   void ConnectColourCommands();
   int32_t artifactsStrength_ = 48;  // the last strength of "Add &Artifacts", for the run
   void UpdateEnhanceItems();
+  void ConnectFilterCommands();
+  void UpdateFilterItems();
   // The edit items and buttons that depend on the picture, the selection and undo.
   void UpdateEditItems();
   // The open options and extras of the viewer's settings now.

@@ -76,7 +76,9 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         // the automatic corrections follow the picture and the conform data
         "mnuAutoReference", "mnuAutoContrast", "mnuAutoLighting", "mnuAutoSaturate", "mnuAutoBalance", "mnuAutoGamma",
         "mnuAutoFlash", "mnuAutoWhite", "mnuConformInfo", "mnuConformGet", "mnuConformUse", "mnuConformSat",
-        "mnuInitialize1", "mnuCenter1"};
+        "mnuInitialize1", "mnuCenter1",
+        // the filter commands follow the picture
+        "mnuSharpen", "mnuNoiseRemoval", "mnuDePixelate", "mnuDeScreen"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well

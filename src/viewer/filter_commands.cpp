@@ -1,0 +1,63 @@
+#include "viewer/filter_commands.h"
+
+#include <algorithm>
+
+namespace kelvra {
+
+namespace {
+
+constexpr TFilterCommand kCommands[] = {
+    {"mnuSharpen", SharpenCommand},
+    {"mnuNoiseRemoval", NoiseRemovalCommand},
+    {"mnuDeScreen", DescreenCommand},
+    {"mnuDePixelate", DepixelateCommand},
+};
+
+bool Ready(const TPictureDocument& d) { return d.PictureShown() && !d.Bitmap().Empty() && !d.ShowingText(); }
+
+}  // namespace
+
+std::span<const TFilterCommand> FilterCommands() { return kCommands; }
+
+bool RunFilterCommand(TPictureDocument& document, std::string_view item) {
+  for (const TFilterCommand& c : kCommands)
+    if (item == c.Item) return c.Run(document);
+  return false;
+}
+
+bool SharpenCommand(TPictureDocument& document) {
+  return Ready(document) && document.Apply(MakeCall("UnsharpMask", {255, 63, 0}), "Sharpen");
+}
+
+bool NoiseRemovalCommand(TPictureDocument& document) {
+  return Ready(document) && document.Apply(MakeCall("Clean", {255, 128}), "Clean");
+}
+
+TScrollValueSetup DescreenSetup() {
+  TScrollValueSetup setup;
+  setup.Min = 0;
+  setup.Max = 3;
+  setup.Start = 1;
+  setup.LargeStep = 1;
+  setup.SmallStep = 1;
+  setup.TrackBar = true;
+  return setup;
+}
+
+const char* DescreenOperation(int32_t position) {
+  constexpr const char* kRows[] = {"DescreenLight", "DescreenMedium", "DescreenStrong", "DescreenHigh"};
+  return kRows[std::clamp(position, 0, 3)];
+}
+
+bool DescreenCommand(TPictureDocument& document) {
+  if (!Ready(document)) return false;
+  const int32_t position = ShowScrollValueDialog(kDescreenTitle, kDescreenLow, kDescreenHigh, DescreenSetup());
+  if (position == kScrollValueCancelled) return false;
+  return document.Apply(MakeCall(DescreenOperation(position)), "DeScreen");
+}
+
+bool DepixelateCommand(TPictureDocument& document) {
+  return Ready(document) && document.Apply(MakeCall("Depixelate", {1}), "DePixelate");
+}
+
+}  // namespace kelvra
