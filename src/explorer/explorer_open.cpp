@@ -8,8 +8,8 @@ TOpenKind OpenKindFor(const TFileRecord& r, bool useViewerForMedia) {
   if (ext == ".VOP") return TOpenKind::Bookmarks;
   if (ext == ".DB") return TOpenKind::Nothing;
   if (ext == ".BIP" || ext == ".VOV" || ext == ".ZIP") return TOpenKind::Viewer;
-  if (InTypeList(ext, kViewerTypes)) return TOpenKind::Picture;
-  if (useViewerForMedia && ext != ".WMV" && ext != ".WMA" && InTypeList(ext, kMediaTypes)) return TOpenKind::Picture;
+  if (InTypeList(ext, kListViewerTypes)) return TOpenKind::Picture;
+  if (useViewerForMedia && ext != ".WMV" && ext != ".WMA" && InTypeList(ext, kListMediaTypes)) return TOpenKind::Picture;
   return TOpenKind::Desktop;
 }
 

@@ -142,7 +142,7 @@ bool InTypeList(std::string_view upperExt, std::string_view list) {
     }
     return false;
   };
-  if (upperExt.size() <= 3 && !named(kShortTypeGuard)) return false;
+  if (upperExt.size() <= 3 && !named(kListShortTypeGuard)) return false;
   return named(list);
 }
 

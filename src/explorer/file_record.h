@@ -102,17 +102,17 @@ std::string TypeExtension(std::string_view name);
 // letters or fewer count only when the guard list names them.
 bool InTypeList(std::string_view upperExt, std::string_view list);
 
-inline constexpr std::string_view kPictureTypes = ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF";
-inline constexpr std::string_view kViewerTypes = ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF.WMF.EMF";
-inline constexpr std::string_view kMediaTypes =
+inline constexpr std::string_view kListPictureTypes = ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF";
+inline constexpr std::string_view kListViewerTypes = ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF.WMF.EMF";
+inline constexpr std::string_view kListMediaTypes =
     ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF.AVI.MPG.M1V.MPE.MPEG.MPV.M2V.WMV.ASF.RMI.MKV.MP4.WAV.MP2.MP3.MPA."
     "MID.AU.SND.WMA.RMI.APE.FLAC.M4A.OGG";
-inline constexpr std::string_view kWebTypes =
+inline constexpr std::string_view kListWebTypes =
     ".JPG.JPEG.PNG.DCX.PCX.BMP.DIB.TIF.TGA.PCD.PSD.GIF.AVI.MPG.M1V.MPE.MPEG.MPV.M2V.WMV.ASF.QT.MOV.RM.MKV.MP4.WAV.MP2."
     "MP3.MPA.AIF.AIFF.AIFX.MID.RMI.AU.SND.RA.WMA.RMI.APE.FLAC.M4A.OGG.RA.RM.QT.MOV.RAM";
-inline constexpr std::string_view kSystemIconTypes = ".LNK.EXE.ICO.CUR";
-inline constexpr std::string_view kJpegTypes = ".JPEG.JPG";
-inline constexpr std::string_view kShortTypeGuard = ".AU.RA.RM.QT";
+inline constexpr std::string_view kListSystemIconTypes = ".LNK.EXE.ICO.CUR";
+inline constexpr std::string_view kListJpegTypes = ".JPEG.JPG";
+inline constexpr std::string_view kListShortTypeGuard = ".AU.RA.RM.QT";
 
 // The dimension text of the type column: ".JPG 1024x768(24)".
 std::string DimensionText(std::string_view upperExt, int width, int height, int bits);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "imaging/formats/picture_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/text_decode.h"
 
@@ -55,7 +56,7 @@ std::optional<TFileRecord> MakeFileRecord(const TDirEntryInfo& e, int64_t nowMs)
   }
   r.State = rsFile;
   r.SetSize(e.Size);
-  if (InTypeList(TypeExtension(e.Name), kJpegTypes)) r.JpegMark = 128;
+  if (InTypeList(TypeExtension(e.Name), kListJpegTypes)) r.JpegMark = 128;
   return r;
 }
 
@@ -124,6 +125,31 @@ std::optional<size_t> TListing::Find(std::string_view fileName) const {
   for (size_t i = 0; i < DisplayOrder.size(); ++i)
     if (At(i).FileName() == fileName) return i;
   return std::nullopt;
+}
+
+std::string_view TypeTextOf(const TListing& l, TFileRecord& r) {
+  if (!r.TypeText.Empty()) return r.TypeText.View();
+  if (r.State == rsDrive) return {};
+  if (r.IsFolder()) {
+    r.TypeText.Assign("Folder");
+    return r.TypeText.View();
+  }
+  const std::string ext = TypeExtension(r.FileName());
+  if (InTypeList(ext, kListPictureTypes)) {
+    if (const ImgReader* reader = FindPictureReader(ext)) {
+      try {
+        const ImgHeader h = ReadPictureHeader(*reader, l.GetItemPath(r), {});
+        if (h.Width > 0 && h.Height > 0) {
+          r.TypeText.Assign(DimensionText(ext, h.Width, h.Height, h.Depth));
+          return r.TypeText.View();
+        }
+      } catch (const std::exception&) {
+        // A picture whose header cannot be read shows its extension.
+      }
+    }
+  }
+  r.TypeText.Assign(ext);
+  return r.TypeText.View();
 }
 
 void LoadComments(TListing& l) {

@@ -73,6 +73,11 @@ int64_t NowMs();
 // Adds "/" unless the path ends in one.
 std::string WithSlash(std::string path);
 
+// The text of the "Type/Dimensions" column, computed when first needed and kept in the
+// record: "Folder"; for a picture whose header can be read, its dimension text; else
+// the upper-case extension.
+std::string_view TypeTextOf(const TListing& listing, TFileRecord& record);
+
 // "FILELIST.VOX" and "FILETEXT.VOX" of a folder; both empty when the first is missing
 // or either cannot be read.
 void LoadComments(TListing& listing);

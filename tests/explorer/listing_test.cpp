@@ -160,10 +160,10 @@ TEST(FileRecord, TypeLists) {
     std::string_view list;
     bool in;
   } cases[] = {
-      {".JPG", kPictureTypes, true},   {".TIF", kPictureTypes, true},  {".TIFF", kPictureTypes, false},
-      {".AU", kMediaTypes, true},      {".QT", kWebTypes, true},       {".PS", kPictureTypes, false},
-      {".G", kPictureTypes, false},    {".PEG", kPictureTypes, false},  {".WMF", kViewerTypes, true},
-      {".WMF", kPictureTypes, false},  {"", kPictureTypes, false},     {".", kPictureTypes, false},
+      {".JPG", kListPictureTypes, true},   {".TIF", kListPictureTypes, true},  {".TIFF", kListPictureTypes, false},
+      {".AU", kListMediaTypes, true},      {".QT", kListWebTypes, true},       {".PS", kListPictureTypes, false},
+      {".G", kListPictureTypes, false},    {".PEG", kListPictureTypes, false},  {".WMF", kListViewerTypes, true},
+      {".WMF", kListPictureTypes, false},  {"", kListPictureTypes, false},     {".", kListPictureTypes, false},
   };
   for (const Case& c : cases) EXPECT_EQ(InTypeList(c.ext, c.list), c.in) << c.ext;
   EXPECT_EQ(TypeExtension("photo.final.jpeg"), ".JPEG");
@@ -243,6 +243,26 @@ TEST(Listing, Comments) {
   LoadComments(l);
   EXPECT_FALSE(l.CommentsLoaded());
   EXPECT_EQ(l.Comment(l.At(0)), "");
+}
+
+TEST(Listing, TypeTextsAreComputedOnceAndKept) {
+  const fs::path dir = test::MakeTestDir("listing_types");
+  fs::copy_file(fs::path(KELVRA_FIXTURES) / "jpeg" / "camera-exif-40x80.jpg", dir / "cam.jpg");
+  std::ofstream(dir / "broken.png") << "not a png at all";
+  std::ofstream(dir / "notes.txt") << "x";
+  std::ofstream(dir / "README") << "x";
+  fs::create_directory(dir / "sub");
+  TListing l = ListFolder(dir.string(), NowMs() + 10'000);
+  const std::pair<const char*, const char*> cases[] = {
+      {"cam.jpg", ".JPG 40x80(24)"}, {"broken.png", ".PNG"}, {"notes.txt", ".TXT"}, {"README", ""}, {"sub", "Folder"}};
+  for (const auto& [name, text] : cases) {
+    const auto at = l.Find(name);
+    ASSERT_TRUE(at) << name;
+    EXPECT_EQ(TypeTextOf(l, l.At(*at)), text) << name;
+  }
+  // Kept: the header is not read again.
+  fs::remove(dir / "cam.jpg");
+  EXPECT_EQ(TypeTextOf(l, l.At(*l.Find("cam.jpg"))), ".JPG 40x80(24)");
 }
 
 std::vector<std::string> Sorted(TListing l, TSortOrder order) {

@@ -84,6 +84,8 @@ class TApplicationShell : public QObject, public ICloseHost {
   void AppRestore();
   // "Explore": shows the explorer window.
   void Explore();
+  // What the explorer hands to the viewer and back.
+  void ConnectExplorer();
   bool FormCloseQuery();
   void FormClose();
   void ConnectCloseMenu();

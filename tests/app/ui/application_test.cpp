@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QAction>
 #include <QApplication>
 #include <filesystem>
@@ -194,6 +196,44 @@ TEST_F(ApplicationTest, SeveralFilesOpenTheFirstAndBookmarkTheRest) {
     shell.CloseState().ExitChosen = true;
     form.close();
   }
+}
+
+TEST_F(ApplicationTest, ExplorerAndViewerHandPicturesToEachOther) {
+  const auto dir = test::MakeTestDir("explorer-viewer");
+  const std::string fixtures = KELVRA_FIXTURES;
+  std::filesystem::copy_file(fixtures + "/jpeg/camera-exif-40x80.jpg", dir / "a.jpg");
+  std::filesystem::copy_file(fixtures + "/gif/formula-80x80.gif", dir / "c.gif");
+  std::filesystem::copy_file(fixtures + "/jpeg/camera-exif-8x8.jpg", dir / "d.jpg");
+  std::ofstream(dir / "e.txt") << "text";
+  for (const char* name : {"a.jpg", "c.gif", "d.jpg", "e.txt"}) {
+    const auto old = std::filesystem::last_write_time(dir / name) - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir / name, old);
+  }
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  TFileForm& explorer = *shell.FileForm();
+  TWebForm& viewer = *shell.WebForm();
+  explorer.ShowFolder(dir.string(), "c.gif");
+  explorer.XLDblClick();
+  EXPECT_EQ(viewer.Document().CurrentFile(), (dir / "c.gif").string());
+  EXPECT_TRUE(viewer.isVisible());
+
+  // The viewer's Explore: the picture's folder, the picture selected.
+  explorer.ShowFolder("/");
+  viewer.Item("mnuExplore")->trigger();
+  EXPECT_EQ(explorer.CurrentFolder(), dir.string() + "/");
+  ASSERT_EQ(explorer.SelectedPositions().size(), 1u);
+  EXPECT_EQ(explorer.Listing().At(explorer.SelectedPositions()[0]).FileName(), "c.gif");
+
+  // Several pictures: the first is shown, the others follow it in the bookmarks.
+  explorer.SelectPositions({0, 2, 3});
+  explorer.XLDblClick();
+  EXPECT_EQ(viewer.Document().CurrentFile(), (dir / "a.jpg").string());
+  EXPECT_EQ(viewer.Bookmarks.BookmarkList, (std::vector<std::string>{(dir / "a.jpg").string(), (dir / "d.jpg").string()}));
+  EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "latest_bookmarks.vop"));
+  shell.CloseState().ExitChosen = true;
+  viewer.close();
 }
 
 TEST_F(ApplicationTest, DesktopNamesAreTheProgramName) {
