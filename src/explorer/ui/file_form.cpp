@@ -41,6 +41,7 @@ constexpr int kMinTreeWidth = 96;  // the splitter's minimum
 constexpr int kThumbSteps = 8;
 constexpr int kFontSizeBits = 0x3F;
 constexpr int kFontBold = 0x40;
+constexpr int kMaxListColumn = 320;
 
 }  // namespace
 
@@ -210,6 +211,7 @@ void TFileForm::BuildBars() {
   xl_->setMovement(QListView::Static);
   xl_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   xl_->setWordWrap(true);
+  xl_->setItemDelegate(new TGridDelegate(xl_));
   details_ = new QTreeView(listStack_);
   details_->setObjectName("XLDetails");
   details_->setModel(model_);
@@ -313,6 +315,14 @@ void TFileForm::SetListStyle(int style) {
   } else if (style == 3) {
     xl_->setIconSize(QSize(iconSide, iconSide));
     xl_->setGridSize(QSize(std::max(96, fm.averageCharWidth() * 14), iconSide + 2 * fm.height() + 10));
+  } else if (style == 0) {
+    // The list's columns are as wide as the widest name (within reason).
+    int widest = fm.averageCharWidth() * 12;
+    for (size_t i = 0; i < listing_.Count() && widest < kMaxListColumn; ++i)
+      widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(listing_.At(i).Name.View().data(),
+                                                                         static_cast<int>(listing_.At(i).Name.Length))));
+    xl_->setIconSize(QSize(iconSide, iconSide));
+    xl_->setGridSize(QSize(std::min(widest, kMaxListColumn) + iconSide + 16, std::max(fm.height(), iconSide) + 4));
   } else {
     xl_->setIconSize(QSize(iconSide, iconSide));
     xl_->setGridSize(QSize());

@@ -320,6 +320,7 @@ bool TFileForm::UpdateFiles() {
   listing_ = std::move(fresh);
   SortListing(listing_, sort_.Order);
   model_->SetListing(&listing_);
+  if (listStyle_ == 0) SetListStyle(0);  // the columns follow the names
   Item("mnuSortComment")->setEnabled(listing_.CommentsLoaded());
   QApplication::restoreOverrideCursor();
   busy_ = false;

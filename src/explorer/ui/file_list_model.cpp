@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -118,6 +119,12 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
   if (role != Qt::DisplayRole) return {};
   static const char* const kHeaders[] = {"Name", "Size", "Date Modified", "Type/Dimensions", "Comment"};
   return section >= 0 && section < kColumnCount ? QString(kHeaders[section]) : QString();
+}
+
+QSize TGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (const auto* view = qobject_cast<const QListView*>(option.widget); view && view->gridSize().isValid())
+    return view->gridSize() - QSize(2, 2);
+  return QStyledItemDelegate::sizeHint(option, index);
 }
 
 }  // namespace kelvra

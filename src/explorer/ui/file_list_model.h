@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 
 #include "explorer/listing.h"
 
@@ -45,6 +46,14 @@ class TFileListModel : public QAbstractTableModel {
   QPixmap placeholder_;
   QIcon folderIcon_;
   mutable QHash<QString, QIcon> typeIcons_;
+};
+
+// Every entry takes the view's grid cell, so that the view never measures entries one by
+// one and long names wrap or elide inside their cell.
+class TGridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace kelvra
