@@ -231,9 +231,12 @@ void TApplicationShell::FirstActivation() {
     webForm_->raise();
     timer2_.start();
   }
-  // Until the explorer can browse, a normal start keeps the viewer visible
-  // instead of hiding it.
-  if (!cmd_.OpenPending && !cmd_.JpegGiven) webForm_->ShowBlankPicture();
+  // A normal start leaves the explorer alone once it is up; opening a picture from it
+  // shows the viewer again. A first run keeps both, tiled, for the welcome.
+  if (!cmd_.OpenPending && !cmd_.JpegGiven) {
+    webForm_->ShowBlankPicture();
+    hideViewerAtExplore_ = !recordMissing;
+  }
 }
 
 void TApplicationShell::BookmarkMoreFiles() {
@@ -289,6 +292,10 @@ void TApplicationShell::Explore() {
   fileForm_->raise();
   fileForm_->ShowFolder(exploreDir_.empty() ? ProgramFolder().string() : exploreDir_, select);
   explorerShown_ = true;
+  if (hideViewerAtExplore_) {
+    hideViewerAtExplore_ = false;
+    webForm_->hide();
+  }
 }
 
 void TApplicationShell::AppException(const std::exception& e) {

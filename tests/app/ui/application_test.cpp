@@ -76,7 +76,9 @@ TEST_F(ApplicationTest, FirstStartWelcomesAndExitWritesBothRecords) {
   EXPECT_TRUE(Messages().empty());
   // The explorer follows a moment later ("Explore" on its one-shot timer).
   EXPECT_TRUE(QTest::qWaitFor([&] { return again.FileForm()->isVisible(); }, 2000));
-  EXPECT_TRUE(again.WebForm()->isVisible());
+  // A normal start leaves the explorer alone; the viewer comes back with a picture.
+  EXPECT_FALSE(again.WebForm()->isVisible());
+  EXPECT_EQ(again.FileForm()->CurrentFolder(), ProgramFolder().string() + "/");
   again.WebForm()->Item("mnuExitViewer")->trigger();
 }
 
