@@ -42,6 +42,7 @@ constexpr int kThumbSteps = 8;
 constexpr int kFontSizeBits = 0x3F;
 constexpr int kFontBold = 0x40;
 constexpr int kMaxListColumn = 320;
+constexpr int kMaxStartFontSize = 12;
 
 }  // namespace
 
@@ -358,7 +359,11 @@ void TFileForm::ApplySettings(const TEControls8900& s) {
   ShowStatusBar(s.StatusBar);
   treeWidth_ = std::max(s.TreeWidth, kMinTreeWidth);
   ShowFolderTree(s.FolderTree);
-  ApplyViewFields(s);
+  // A window that opens with a large list font is limited to 12 points; "&Font" allows more.
+  TEControls8900 limited = s;
+  if ((limited.ListFont & kFontSizeBits) > kMaxStartFontSize)
+    limited.ListFont = (limited.ListFont & ~kFontSizeBits) | kMaxStartFontSize;
+  ApplyViewFields(limited);
 }
 
 void TFileForm::ApplyViewFields(const TEControls8900& s) {

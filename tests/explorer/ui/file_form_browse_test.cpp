@@ -21,6 +21,7 @@
 #include "explorer/ui/file_list_model.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "support/qt_app.h"
 #include "support/temp_home.h"
 
@@ -255,6 +256,31 @@ TEST_F(FileFormBrowseTest, TypeAheadFindAndSelections) {
   EXPECT_EQ(dialogs.Records().back().text, "No match found for\nzebra");
 }
 
+TEST_F(FileFormBrowseTest, RecentClearEmptiesTheHistoryAndRemovesTheLinksOnly) {
+  fs::create_directories(RecentFolder());
+  fs::create_directory_symlink(dir / "Albums", RecentFolder() / "Albums");
+  TFileForm form;
+  form.show();
+  form.btnRecentClick();
+  EXPECT_EQ(form.CurrentFolder(), RecentFolder().string() + "/");
+  EXPECT_EQ(Names(form), V{"Albums"}) << "a link to a folder is listed as the folder";
+  form.ShowFolder(dir.string());
+  ASSERT_GE(form.History().Entries().size(), 2u);
+
+  dialogs.QueueMsgBoxResult(mrCancel);
+  form.Item("mnuRecentClear")->trigger();
+  EXPECT_EQ(dialogs.Records().back().text, "Delete all Recent folder links?");
+  EXPECT_TRUE(form.History().Entries().empty());
+  EXPECT_TRUE(fs::exists(RecentFolder() / "Albums"));
+
+  dialogs.QueueMsgBoxResult(mrOk);
+  form.Item("mnuRecentClear")->trigger();
+  EXPECT_EQ(form.CurrentFolder(), "/");
+  EXPECT_FALSE(fs::exists(RecentFolder() / "Albums"));
+  EXPECT_TRUE(fs::is_directory(dir / "Albums")) << "the folder a link pointed to stays";
+  EXPECT_TRUE(fs::exists(dir / "beach.jpg"));
+}
+
 TEST_F(FileFormBrowseTest, ApplyControlsRereadsTheBoundRecord) {
   TEControls8900 record;
   TFileForm form;
@@ -267,6 +293,14 @@ TEST_F(FileFormBrowseTest, ApplyControlsRereadsTheBoundRecord) {
   record.ListStyle = 2;
   form.ApplyControls();
   EXPECT_TRUE(form.Item("mnuDetails")->isChecked());
+
+  // At creation the list font is held to 12 points; the record's own choice is kept.
+  record.ListFont = 16 | 0x40;
+  form.ApplySettings(record);
+  EXPECT_EQ(form.XL()->font().pointSize(), 12);
+  EXPECT_TRUE(form.XL()->font().bold());
+  form.ApplyControls();
+  EXPECT_EQ(form.XL()->font().pointSize(), 16);
 }
 
 }  // namespace
