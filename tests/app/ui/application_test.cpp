@@ -21,6 +21,7 @@
 #include "support/temp_home.h"
 #include "explorer/ui/file_form.h"
 #include "imaging/jpeg/jpeg_settings.h"
+#include "viewer/bookmarks.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -234,6 +235,15 @@ TEST_F(ApplicationTest, ExplorerAndViewerHandPicturesToEachOther) {
   EXPECT_EQ(viewer.Document().CurrentFile(), (dir / "a.jpg").string());
   EXPECT_EQ(viewer.Bookmarks.BookmarkList, (std::vector<std::string>{(dir / "a.jpg").string(), (dir / "d.jpg").string()}));
   EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "latest_bookmarks.vop"));
+
+  // A picture list becomes the viewer's bookmark list.
+  WritePictureList(dir / "trip.vop", {(dir / "d.jpg").string(), (dir / "c.gif").string()});
+  const auto old = std::filesystem::last_write_time(dir / "trip.vop") - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir / "trip.vop", old);
+  explorer.ShowFolder(dir.string(), "trip.vop");
+  explorer.XLDblClick();
+  EXPECT_EQ(viewer.Bookmarks.BookmarkList,
+            (std::vector<std::string>{(dir / "d.jpg").string(), (dir / "c.gif").string()}));
   shell.CloseState().ExitChosen = true;
   viewer.close();
 }

@@ -183,6 +183,23 @@ TEST_F(FileFormBrowseTest, OpensPicturesInTheViewerAndOtherFilesOnTheDesktop) {
   EXPECT_TRUE(std::get<2>(several[0]));
   EXPECT_EQ(desktop.opened, V{folder + "notes.txt"});
 
+  // More than a few files for the desktop: asked first, and Cancel opens none.
+  for (const char* name : {"a.odt", "b.pdf", "c.doc"}) Touch(dir / name, "x", 1700000000);
+  form.ShowFolder(dir.string());
+  const std::vector<size_t> others = {1, 2, 4, 6};  // a.odt, b.pdf, c.doc, notes.txt
+  ASSERT_EQ(Names(form)[6], "notes.txt");
+  desktop.opened.clear();
+  dialogs.QueueMsgBoxResult(mrCancel);
+  form.SelectPositions(others);
+  form.XLDblClick();
+  EXPECT_EQ(dialogs.Records().back().text, "Open 4 files with their applications?");
+  EXPECT_TRUE(desktop.opened.empty());
+  dialogs.QueueMsgBoxResult(mrOk);
+  form.XLDblClick();
+  EXPECT_EQ(desktop.opened, (V{folder + "a.odt", folder + "b.pdf", folder + "c.doc", folder + "notes.txt"}));
+  for (const char* name : {"a.odt", "b.pdf", "c.doc"}) fs::remove(dir / name);
+  form.ShowFolder(dir.string());
+
   // A folder opens in place; a file gone since the listing refreshes the list instead.
   form.SelectPositions({0});
   form.XLDblClick();
