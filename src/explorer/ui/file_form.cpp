@@ -212,10 +212,12 @@ void TFileForm::BuildBars() {
   xl_->setMovement(QListView::Static);
   xl_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   xl_->setWordWrap(true);
-  xl_->setItemDelegate(new TGridDelegate(xl_));
+  delegate_ = new TGridDelegate(this);
+  xl_->setItemDelegate(delegate_);
   details_ = new QTreeView(listStack_);
   details_->setObjectName("XLDetails");
   details_->setModel(model_);
+  details_->setItemDelegate(delegate_);
   details_->setSelectionModel(xl_->selectionModel());
   details_->setRootIsDecorated(false);
   details_->setItemsExpandable(false);
@@ -375,6 +377,11 @@ void TFileForm::ApplyViewFields(const TEControls8900& s) {
   xl_->setFont(font);
   details_->setFont(font);
   clickStyle_ = s.ClickStyle;
+  delegate_->SetHotUnderline(clickStyle_ == 2);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(xl_), static_cast<QAbstractItemView*>(details_)}) {
+    view->viewport()->setMouseTracking(clickStyle_ == 2);
+    view->viewport()->setCursor(clickStyle_ == 2 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
   useViewerForMedia_ = s.UseViewer != 0;
   model_->SetToolTips(s.ToolTips);
   const QSignalBlocker quiet(thumbsBar_);

@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 namespace kelvra {
 
 class TFileListModel;
+class TGridDelegate;
 
 // The message code of the window's deferred commands: even codes let pending events
 // through and post code + 1; odd codes do the work.
@@ -174,6 +175,7 @@ class TFileForm : public QMainWindow {
   QListView* xl_ = nullptr;
   QTreeView* details_ = nullptr;
   TFileListModel* model_ = nullptr;
+  TGridDelegate* delegate_ = nullptr;
   QLabel* statusPanels_[4] = {};
 
   int treeWidth_ = 200;  // kept while the tree is hidden

@@ -127,4 +127,10 @@ QSize TGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
   return QStyledItemDelegate::sizeHint(option, index);
 }
 
+void TGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (hotUnderline_ && (option->state & QStyle::State_MouseOver) && index.column() == 0)
+    option->font.setUnderline(true);
+}
+
 }  // namespace kelvra

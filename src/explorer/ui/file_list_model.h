@@ -50,10 +50,18 @@ class TFileListModel : public QAbstractTableModel {
 
 // Every entry takes the view's grid cell, so that the view never measures entries one by
 // one and long names wrap or elide inside their cell.
+// In the underlined click style the entry under the mouse is underlined.
 class TGridDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void SetHotUnderline(bool on) { hotUnderline_ = on; }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  bool hotUnderline_ = false;
 };
 
 }  // namespace kelvra

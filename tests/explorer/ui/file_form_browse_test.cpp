@@ -298,6 +298,37 @@ TEST_F(FileFormBrowseTest, RecentClearEmptiesTheHistoryAndRemovesTheLinksOnly) {
   EXPECT_TRUE(fs::exists(dir / "beach.jpg"));
 }
 
+TEST_F(FileFormBrowseTest, ClickStyles) {
+  struct Case {
+    int style;
+    bool singleClickOpens;
+    bool hot;  // the entry under the mouse is underlined and the cursor is a hand
+  } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+  for (const Case& c : cases) {
+    TEControls8900 record;
+    record.ClickStyle = c.style;
+    record.ListStyle = 2;
+    TFileForm form;
+    form.BindControls(&record);
+    form.ApplyControls();
+    V opened;
+    form.OpenInViewer = [&](const std::string& path) { opened.push_back(path); };
+    form.show();
+    form.ShowFolder(dir.string());
+    QApplication::processEvents();
+    QTreeView* view = form.XLDetails();
+    const QRect beach = view->visualRect(form.ListModel()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, beach.center());
+    EXPECT_EQ(opened.size(), c.singleClickOpens ? 1u : 0u) << c.style;
+    EXPECT_EQ(view->viewport()->hasMouseTracking(), c.hot) << c.style;
+    EXPECT_EQ(view->viewport()->cursor().shape(), c.hot ? Qt::PointingHandCursor : Qt::ArrowCursor) << c.style;
+    // Ctrl with a click only selects.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(form.ListModel()->index(2, 0)).center());
+    EXPECT_EQ(opened.size(), c.singleClickOpens ? 1u : 0u) << c.style;
+  }
+}
+
 TEST_F(FileFormBrowseTest, ApplyControlsRereadsTheBoundRecord) {
   TEControls8900 record;
   TFileForm form;
