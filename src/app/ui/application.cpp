@@ -169,6 +169,7 @@ bool TApplicationShell::Start() {
   }
   fileForm_->ApplySettings(explorer_);
   fileForm_->HelpHandler = help;
+  ConnectExplorer();
   webForm_->installEventFilter(this);
   fileForm_->installEventFilter(this);
 
@@ -255,9 +256,12 @@ void TApplicationShell::FirstActivation() {
     webForm_->raise();
     timer2_.start();
   }
-  // Until the explorer can browse, a normal start keeps the viewer visible
-  // instead of hiding it.
-  if (!cmd_.OpenPending && !cmd_.JpegGiven) webForm_->ShowBlankPicture();
+  // A normal start leaves the explorer alone once it is up; opening a picture from it
+  // shows the viewer again. A first run keeps both, tiled, for the welcome.
+  if (!cmd_.OpenPending && !cmd_.JpegGiven) {
+    webForm_->ShowBlankPicture();
+    hideViewerAtExplore_ = !recordMissing;
+  }
 }
 
 void TApplicationShell::BookmarkMoreFiles() {
@@ -271,12 +275,52 @@ void TApplicationShell::BookmarkMoreFiles() {
   webForm_->HistoryControls();
 }
 
+void TApplicationShell::ConnectExplorer() {
+  fileForm_->BindControls(&explorer_);
+  // The visited folders start afresh when the explorer's record did not exist.
+  if (!haveExplorer_) fileForm_->History().Clear();
+  fileForm_->OpenInViewer = [this](const std::string& path) {
+    webForm_->DragOpen(path);
+    webForm_->raise();
+  };
+  fileForm_->OpenPictures = [this](const std::string& first, const std::vector<std::string>& more, bool replace) {
+    TBookmarks& marks = webForm_->Bookmarks;
+    if (replace) {
+      try {
+        webForm_->SaveLatestBookmarks();
+      } catch (const std::exception& e) {
+        ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);
+      }
+      marks.Clear();
+    }
+    webForm_->DragOpen(first);
+    marks.BookmarkList.insert(marks.BookmarkList.end(), more.begin(), more.end());
+    webForm_->HistoryControls();
+  };
+  fileForm_->LoadBookmarks = [this](const std::string& path) {
+    ShowViewer();
+    webForm_->mnuHistoryLoadClick(path);
+  };
+  fileForm_->ShowViewer = [this] { ShowViewer(); };
+  fileForm_->ViewerWindow = [this]() -> QWidget* { return webForm_.get(); };
+  fileForm_->AddRecentFolder = webForm_->AddRecentFolder;
+}
+
 void TApplicationShell::Explore() {
-  // Until the explorer lists folders, its path box shows where it stands.
-  if (!exploreDir_.empty()) fileForm_->LookBox()->lineEdit()->setText(QString::fromStdString(exploreDir_));
+  // The viewer's picture is selected when it lies in the folder shown.
+  std::string select;
+  const fs::path current(webForm_->Document().CurrentFile());
+  std::error_code ec;
+  if (!current.empty() && !exploreDir_.empty() && fs::equivalent(current.parent_path(), exploreDir_, ec))
+    select = current.filename().string();
   fileForm_->show();
   fileForm_->raise();
+  fileForm_->ShowFolder(exploreDir_.empty() ? ProgramFolder().string() : exploreDir_, select);
   explorerShown_ = true;
+  if (hideViewerAtExplore_) {
+    hideViewerAtExplore_ = false;
+    webForm_->hide();
+  }
 }
 
 void TApplicationShell::AppException(const std::exception& e) {
@@ -401,6 +445,7 @@ void TApplicationShell::FormClose() {
   }
   // Closing the viewer closes the explorer, whose record follows its window.
   if (fileForm_) {
+    if (!fileForm_->CurrentFolder().empty()) exploreDir_ = fileForm_->CurrentFolder();
     fileForm_->StoreSettings(explorer_);
     fileForm_->hide();
   }

@@ -84,6 +84,8 @@ class TApplicationShell : public QObject, public ICloseHost {
   void AppRestore();
   // "Explore": shows the explorer window.
   void Explore();
+  // What the explorer hands to the viewer and back.
+  void ConnectExplorer();
   bool FormCloseQuery();
   void FormClose();
   void ConnectCloseMenu();
@@ -97,6 +99,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   TCommandLineState cmd_;
   bool haveViewer_ = false;
   bool haveExplorer_ = false;
+  bool hideViewerAtExplore_ = false;  // a normal start shows the explorer alone
   TVControls8900 viewer_;
   TEControls8900 explorer_;
   std::string exploreDir_, openDir_, saveDir_, cachePath_;

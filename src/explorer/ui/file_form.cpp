@@ -8,10 +8,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -24,6 +27,7 @@
 #include <algorithm>
 
 #include "explorer/ui/explorer_menus.h"
+#include "explorer/ui/file_list_model.h"
 #include "platform/app_info.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -37,6 +41,8 @@ constexpr int kMinTreeWidth = 96;  // the splitter's minimum
 constexpr int kThumbSteps = 8;
 constexpr int kFontSizeBits = 0x3F;
 constexpr int kFontBold = 0x40;
+constexpr int kMaxListColumn = 320;
+constexpr int kMaxStartFontSize = 12;
 
 }  // namespace
 
@@ -58,10 +64,21 @@ TFileForm::TFileForm(QWidget* parent) : QMainWindow(parent) {
   BuildBars();
   BuildStatusBar();
   ConnectCommands();
+  ConnectBrowseCommands();
   ApplySettings(TEControls8900());
+  history_.Load(ProgramFolder() / kHistoryFile);
+  TreeInit();
 }
 
-TFileForm::~TFileForm() = default;
+TFileForm::~TFileForm() {
+  // The views outlive the listing they show: detach them first.
+  model_->SetListing(nullptr);
+  try {
+    history_.Save(ProgramFolder() / kHistoryFile);
+  } catch (const std::exception&) {
+    // The visited folders are a convenience: a full disk must not stop the exit.
+  }
+}
 
 QAction* TFileForm::Item(const std::string& name) const { return menus_.Item(name); }
 
@@ -136,10 +153,11 @@ void TFileForm::BuildBars() {
   thumbsUp->setText("+");
   thumbsUp->setToolTip("Larger thumbnails");
   for (QWidget* w : {static_cast<QWidget*>(thumbsDn), static_cast<QWidget*>(thumbsBar_),
-                     static_cast<QWidget*>(thumbsUp)}) {
+                     static_cast<QWidget*>(thumbsUp)})
     toolBar1_->addWidget(w);
-    w->setEnabled(false);
-  }
+  connect(thumbsDn, &QToolButton::clicked, this, [this] { SetThumbStep(thumbsBar_->value() - 1); });
+  connect(thumbsUp, &QToolButton::clicked, this, [this] { SetThumbStep(thumbsBar_->value() + 1); });
+  connect(thumbsBar_, &QSlider::valueChanged, this, [this](int step) { SetThumbStep(step); });
   column->addWidget(toolBar1_);
 
   // The second tool bar and the path box.
@@ -159,8 +177,10 @@ void TFileForm::BuildBars() {
   lookBox_->setObjectName("LookBox");
   lookBox_->setEditable(true);
   lookBox_->setInsertPolicy(QComboBox::NoInsert);
+  // Long mount paths in the list must not widen the window.
+  lookBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  lookBox_->setMinimumContentsLength(12);
   lookBox_->lineEdit()->setPlaceholderText("Folder");
-  lookBox_->setEnabled(false);  // navigation comes with the listing
   toolsRow->addWidget(lookBox_, 1);
   column->addWidget(panelTools_);
 
@@ -177,15 +197,42 @@ void TFileForm::BuildBars() {
   tree_->setObjectName("Tree");
   tree_->header()->hide();
   sideColumn->addWidget(tree_);
-  xl_ = new QListWidget(hSplitter_);
+  // One model, two views sharing one selection: the list view for the list, icon and
+  // thumbnail styles, the tree view for the details with its columns.
+  listStack_ = new QStackedWidget(hSplitter_);
+  listStack_->setObjectName("PanelList");
+  model_ = new TFileListModel(this);
+  xl_ = new QListView(listStack_);
   xl_->setObjectName("XL");
-  listNote_ = new QLabel("Folder listing is not available in this version.", xl_->viewport());
-  listNote_->setObjectName("lblListNote");
-  listNote_->setEnabled(false);
-  auto* noteLayout = new QVBoxLayout(xl_->viewport());
-  noteLayout->addWidget(listNote_, 0, Qt::AlignCenter);
+  xl_->setModel(model_);
+  xl_->setUniformItemSizes(true);
+  xl_->setLayoutMode(QListView::Batched);
+  xl_->setBatchSize(500);
+  xl_->setResizeMode(QListView::Adjust);
+  xl_->setMovement(QListView::Static);
+  xl_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  xl_->setWordWrap(true);
+  delegate_ = new TGridDelegate(this);
+  xl_->setItemDelegate(delegate_);
+  details_ = new QTreeView(listStack_);
+  details_->setObjectName("XLDetails");
+  details_->setModel(model_);
+  details_->setItemDelegate(delegate_);
+  details_->setSelectionModel(xl_->selectionModel());
+  details_->setRootIsDecorated(false);
+  details_->setItemsExpandable(false);
+  details_->setUniformRowHeights(true);
+  details_->setAllColumnsShowFocus(true);
+  details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  details_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  details_->header()->setSectionsClickable(true);
+  details_->header()->setStretchLastSection(true);
+  const int widths[] = {150, 80, 150, 120};
+  for (int c = 0; c < 4; ++c) details_->header()->resizeSection(c, widths[c]);
+  listStack_->addWidget(xl_);
+  listStack_->addWidget(details_);
   hSplitter_->addWidget(panelSide_);
-  hSplitter_->addWidget(xl_);
+  hSplitter_->addWidget(listStack_);
   hSplitter_->setStretchFactor(0, 0);
   hSplitter_->setStretchFactor(1, 1);
   column->addWidget(hSplitter_, 1);
@@ -252,10 +299,54 @@ void TFileForm::SetTreeWidth(int width) {
 }
 
 void TFileForm::SetListStyle(int style) {
+  if (style != 2 && style != 3 && style != 4) style = 0;
   listStyle_ = style;
   const char* item = style == 4 ? "mnuThumbnails" : style == 3 ? "mnuIcons" : style == 2 ? "mnuDetails" : "mnuList";
   Item(item)->setChecked(true);
+  const int iconSide = style == 0 || style == 2 ? 16 : 32;
   xl_->setViewMode(style == 3 || style == 4 ? QListView::IconMode : QListView::ListMode);
+  xl_->setFlow(style == 0 ? QListView::TopToBottom : QListView::LeftToRight);
+  xl_->setWrapping(true);
+  xl_->setMovement(QListView::Static);
+  details_->setIconSize(QSize(16, 16));
+  const QFontMetrics fm(xl_->font());
+  if (style == 4) {
+    const auto [w, h] = ThumbnailSize(thumbsBar_->value());
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    xl_->setIconSize(QSize(w, h));
+    xl_->setGridSize(QSize(w + 8 * dpi / 96, h + 2 * fm.height() + 8));
+  } else if (style == 3) {
+    xl_->setIconSize(QSize(iconSide, iconSide));
+    xl_->setGridSize(QSize(std::max(96, fm.averageCharWidth() * 14), iconSide + 2 * fm.height() + 10));
+  } else if (style == 0) {
+    // The list's columns are as wide as the widest name (within reason).
+    int widest = fm.averageCharWidth() * 12;
+    for (size_t i = 0; i < listing_.Count() && widest < kMaxListColumn; ++i)
+      widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(listing_.At(i).Name.View().data(),
+                                                                         static_cast<int>(listing_.At(i).Name.Length))));
+    xl_->setIconSize(QSize(iconSide, iconSide));
+    xl_->setGridSize(QSize(std::min(widest, kMaxListColumn) + iconSide + 16, std::max(fm.height(), iconSide) + 4));
+  } else {
+    xl_->setIconSize(QSize(iconSide, iconSide));
+    xl_->setGridSize(QSize());
+  }
+  model_->SetThumbnails(style == 4, xl_->iconSize());
+  const bool wasFocused = CurrentListView()->hasFocus();
+  listStack_->setCurrentWidget(style == 2 ? static_cast<QWidget*>(details_) : static_cast<QWidget*>(xl_));
+  if (wasFocused) CurrentListView()->setFocus();
+}
+
+void TFileForm::SetThumbStep(int step) {
+  step = std::clamp(step, 1, kThumbSteps);
+  if (thumbsBar_->value() != step) {
+    thumbsBar_->setValue(step);  // comes back here through valueChanged
+    return;
+  }
+  if (listStyle_ == 4) SetListStyle(4);
+}
+
+QAbstractItemView* TFileForm::CurrentListView() const {
+  return listStyle_ == 2 ? static_cast<QAbstractItemView*>(details_) : static_cast<QAbstractItemView*>(xl_);
 }
 
 void TFileForm::ApplySettings(const TEControls8900& s) {
@@ -270,15 +361,36 @@ void TFileForm::ApplySettings(const TEControls8900& s) {
   ShowStatusBar(s.StatusBar);
   treeWidth_ = std::max(s.TreeWidth, kMinTreeWidth);
   ShowFolderTree(s.FolderTree);
-  SetListStyle(s.ListStyle);
-  thumbsBar_->setValue(std::clamp(s.ThumbStep, 1, kThumbSteps));
+  // A window that opens with a large list font is limited to 12 points; "&Font" allows more.
+  TEControls8900 limited = s;
+  if ((limited.ListFont & kFontSizeBits) > kMaxStartFontSize)
+    limited.ListFont = (limited.ListFont & ~kFontSizeBits) | kMaxStartFontSize;
+  ApplyViewFields(limited);
+}
 
+void TFileForm::ApplyViewFields(const TEControls8900& s) {
   QFont font = xl_->font();
   if (const int size = s.ListFont & kFontSizeBits; size > 0) font.setPointSize(size);
   font.setBold((s.ListFont & kFontBold) != 0);
   // The record keeps the name in a single-byte code page.
   if (!s.ListFontName.empty()) font.setFamily(QString::fromLatin1(s.ListFontName));
   xl_->setFont(font);
+  details_->setFont(font);
+  clickStyle_ = s.ClickStyle;
+  delegate_->SetHotUnderline(clickStyle_ == 2);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(xl_), static_cast<QAbstractItemView*>(details_)}) {
+    view->viewport()->setMouseTracking(clickStyle_ == 2);
+    view->viewport()->setCursor(clickStyle_ == 2 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+  useViewerForMedia_ = s.UseViewer != 0;
+  model_->SetToolTips(s.ToolTips);
+  const QSignalBlocker quiet(thumbsBar_);
+  thumbsBar_->setValue(std::clamp(s.ThumbStep, 1, kThumbSteps));
+  SetListStyle(s.ListStyle);
+}
+
+void TFileForm::ApplyControls() {
+  if (controls_ != nullptr) ApplyViewFields(*controls_);
 }
 
 void TFileForm::StoreSettings(TEControls8900& s) const {

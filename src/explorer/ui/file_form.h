@@ -1,6 +1,7 @@
-// TFileForm: the explorer window's shell: caption, main menu, tool bars, path box,
-// folder tree panel, the file list area and the status bar, laid out from the explorer's
-// settings record. The listing itself comes with the explorer's browsing.
+// TFileForm: the explorer window: caption, main menu, tool bars, the path box, the folder
+// tree, the file list over the current folder's listing in four view styles, and the
+// status bar, laid out from the explorer's settings record. The listing, its orders and
+// the visited folders are core values; the window shows them and forwards commands.
 #pragma once
 
 #include <QMainWindow>
@@ -8,22 +9,39 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "platform/qt/menu_builder.h"
 #include "explorer/econtrols8900.h"
+#include "explorer/explorer_open.h"
+#include "explorer/folder_history.h"
+#include "explorer/listing.h"
+#include "explorer/listing_sort.h"
+#include "platform/qt/menu_builder.h"
 #include "platform/window_bounds.h"
 
+class QAbstractItemView;
 class QAction;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QMenu;
+class QModelIndex;
 class QSlider;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
+class QTreeView;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kelvra {
+
+class TFileListModel;
+class TGridDelegate;
+
+// The message code of the window's deferred commands: even codes let pending events
+// through and post code + 1; odd codes do the work.
+inline constexpr int kExplorerCommand = 2135;
 
 // Where the explorer opens: the saved bounds, unless the window would be narrower or
 // lower than 64 pixels or reach beyond the screen; then three quarters of the screen's
@@ -52,6 +70,49 @@ class TFileForm : public QMainWindow {
   // Shows help for a context number (0: the contents); set by the application.
   std::function<void(int)> HelpHandler;
 
+  // The record that ApplyControls reads (the application's); nullptr: none.
+  void BindControls(TEControls8900* record) { controls_ = record; }
+  // Re-reads the bound record and applies its view style, click style, thumbnail size,
+  // tool tips and list font (the Options dialog calls it after a change).
+  void ApplyControls();
+
+  // What the explorer hands to the viewer and the application.
+  std::function<void(const std::string& path)> OpenInViewer;  // a picture, script, album, archive
+  // Several pictures: the first opens, the others join the bookmark list, which is first
+  // saved as the latest list and emptied when replace is set.
+  std::function<void(const std::string& first, const std::vector<std::string>& more, bool replace)> OpenPictures;
+  std::function<void(const std::string& path)> LoadBookmarks;  // a ".vop" picture list
+  std::function<void()> ShowViewer;                            // when the window is closed
+  std::function<QWidget*()> ViewerWindow;                      // for the tiling commands
+  std::function<void(const std::string& folder)> AddRecentFolder;
+
+  // Navigation: every road ends in LookBoxChange, which takes the path box's text.
+  void ShowFolder(const std::string& folder, const std::string& selectName = {});
+  void LookBoxChange(bool fromHistory = false);
+  bool UpdateFiles();
+  void btnNextClick(bool forward);
+  void BtnUpClick();
+  void btnRecentClick();
+  void btnBookmarksClick();
+  const std::string& CurrentFolder() const { return listing_.Folder; }
+  TListing& Listing() { return listing_; }
+  TFolderHistory& History() { return history_; }
+  const TSortState& SortState() const { return sort_; }
+
+  // Sorting: a menu order, or a click on a column of the details view.
+  void UserSort(TSortOrder order);
+  void HeaderClick(int column);
+  void SetListStyle(int style);
+  int ListStyle() const { return listStyle_; }
+
+  // Opening the selected entries.
+  void XLDblClick();
+  // Selected display positions in list order.
+  std::vector<size_t> SelectedPositions() const;
+  void SelectPositions(const std::vector<size_t>& positions);
+  void UpdateStatusBar();
+  void ExplorerCommand(int code);
+
   QToolBar* ToolBar1() const { return toolBar1_; }
   QToolBar* ToolBar2() const { return toolBar2_; }
   QWidget* PanelTools() const { return panelTools_; }
@@ -60,9 +121,17 @@ class TFileForm : public QMainWindow {
   QWidget* PanelSide() const { return panelSide_; }
   QTreeWidget* Tree() const { return tree_; }
   QSplitter* HSplitter() const { return hSplitter_; }
-  QListWidget* XL() const { return xl_; }
-  QLabel* ListNote() const { return listNote_; }
+  // The file list in the list, icon and thumbnail styles, and in the details style.
+  QListView* XL() const { return xl_; }
+  QTreeView* XLDetails() const { return details_; }
+  QAbstractItemView* CurrentListView() const;
+  TFileListModel* ListModel() const { return model_; }
   QLabel* StatusPanel(int index) const { return statusPanels_[index]; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void customEvent(QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -75,7 +144,22 @@ class TFileForm : public QMainWindow {
   void ShowStatusBar(bool on);
   void ShowFolderTree(bool on);
   void SetTreeWidth(int width);
-  void SetListStyle(int style);
+  void SetThumbStep(int step);
+  void ApplyViewFields(const TEControls8900& settings);
+  void ConnectBrowseCommands();
+  void ItemActivated(const QModelIndex& index, bool doubleClick);
+  void TypeAhead(QChar letter);
+  void SelectWhere(const std::function<bool(const TFileRecord&)>& wanted);
+  void FindFilename();
+  void OpenPlan(const TOpenPlan& plan);
+  void NavigateTo(const std::string& folder, bool addToHistory);
+  void PostCommand(int code);
+  void UpdateNavigationButtons();
+  void TreeInit();
+  void TreeExpanding(QTreeWidgetItem* node);
+  void SyncTree();
+  void TileWith(TTileMode mode);
+  void StatusMessageSolo(const QString& text);
 
   TMenuSet menus_;
 
@@ -87,12 +171,24 @@ class TFileForm : public QMainWindow {
   QWidget* panelSide_ = nullptr;
   QTreeWidget* tree_ = nullptr;
   QSplitter* hSplitter_ = nullptr;
-  QListWidget* xl_ = nullptr;
-  QLabel* listNote_ = nullptr;
+  QStackedWidget* listStack_ = nullptr;
+  QListView* xl_ = nullptr;
+  QTreeView* details_ = nullptr;
+  TFileListModel* model_ = nullptr;
+  TGridDelegate* delegate_ = nullptr;
   QLabel* statusPanels_[4] = {};
 
   int treeWidth_ = 200;  // kept while the tree is hidden
   int listStyle_ = 3;
+  int clickStyle_ = 1;
+  bool useViewerForMedia_ = false;
+  TEControls8900* controls_ = nullptr;
+
+  TListing listing_;
+  TFolderHistory history_;
+  TSortState sort_;
+  bool busy_ = false;  // a listing, a sort or an open is running
+  std::string findText_;
 };
 
 }  // namespace kelvra

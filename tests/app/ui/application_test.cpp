@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QAction>
 #include <QApplication>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "support/temp_home.h"
 #include "explorer/ui/file_form.h"
 #include "imaging/jpeg/jpeg_settings.h"
+#include "viewer/bookmarks.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -75,7 +78,9 @@ TEST_F(ApplicationTest, FirstStartWelcomesAndExitWritesBothRecords) {
   EXPECT_TRUE(Messages().empty());
   // The explorer follows a moment later ("Explore" on its one-shot timer).
   EXPECT_TRUE(QTest::qWaitFor([&] { return again.FileForm()->isVisible(); }, 2000));
-  EXPECT_TRUE(again.WebForm()->isVisible());
+  // A normal start leaves the explorer alone; the viewer comes back with a picture.
+  EXPECT_FALSE(again.WebForm()->isVisible());
+  EXPECT_EQ(again.FileForm()->CurrentFolder(), ProgramFolder().string() + "/");
   again.WebForm()->Item("mnuExitViewer")->trigger();
 }
 
@@ -195,6 +200,53 @@ TEST_F(ApplicationTest, SeveralFilesOpenTheFirstAndBookmarkTheRest) {
     shell.CloseState().ExitChosen = true;
     form.close();
   }
+}
+
+TEST_F(ApplicationTest, ExplorerAndViewerHandPicturesToEachOther) {
+  const auto dir = test::MakeTestDir("explorer-viewer");
+  const std::string fixtures = KELVRA_FIXTURES;
+  std::filesystem::copy_file(fixtures + "/jpeg/camera-exif-40x80.jpg", dir / "a.jpg");
+  std::filesystem::copy_file(fixtures + "/gif/formula-80x80.gif", dir / "c.gif");
+  std::filesystem::copy_file(fixtures + "/jpeg/camera-exif-8x8.jpg", dir / "d.jpg");
+  std::ofstream(dir / "e.txt") << "text";
+  for (const char* name : {"a.jpg", "c.gif", "d.jpg", "e.txt"}) {
+    const auto old = std::filesystem::last_write_time(dir / name) - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir / name, old);
+  }
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  TFileForm& explorer = *shell.FileForm();
+  TWebForm& viewer = *shell.WebForm();
+  explorer.ShowFolder(dir.string(), "c.gif");
+  explorer.XLDblClick();
+  EXPECT_EQ(viewer.Document().CurrentFile(), (dir / "c.gif").string());
+  EXPECT_TRUE(viewer.isVisible());
+
+  // The viewer's Explore: the picture's folder, the picture selected.
+  explorer.ShowFolder("/");
+  viewer.Item("mnuExplore")->trigger();
+  EXPECT_EQ(explorer.CurrentFolder(), dir.string() + "/");
+  ASSERT_EQ(explorer.SelectedPositions().size(), 1u);
+  EXPECT_EQ(explorer.Listing().At(explorer.SelectedPositions()[0]).FileName(), "c.gif");
+
+  // Several pictures: the first is shown, the others follow it in the bookmarks.
+  explorer.SelectPositions({0, 2, 3});
+  explorer.XLDblClick();
+  EXPECT_EQ(viewer.Document().CurrentFile(), (dir / "a.jpg").string());
+  EXPECT_EQ(viewer.Bookmarks.BookmarkList, (std::vector<std::string>{(dir / "a.jpg").string(), (dir / "d.jpg").string()}));
+  EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "latest_bookmarks.vop"));
+
+  // A picture list becomes the viewer's bookmark list.
+  WritePictureList(dir / "trip.vop", {(dir / "d.jpg").string(), (dir / "c.gif").string()});
+  const auto old = std::filesystem::last_write_time(dir / "trip.vop") - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir / "trip.vop", old);
+  explorer.ShowFolder(dir.string(), "trip.vop");
+  explorer.XLDblClick();
+  EXPECT_EQ(viewer.Bookmarks.BookmarkList,
+            (std::vector<std::string>{(dir / "d.jpg").string(), (dir / "c.gif").string()}));
+  shell.CloseState().ExitChosen = true;
+  viewer.close();
 }
 
 // The window class stays "kelvra" (the entry's StartupWMClass); the desktop file and

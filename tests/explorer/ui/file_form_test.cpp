@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "explorer/ui/explorer_menus.h"
+#include "explorer/ui/file_list_model.h"
 #include "support/qt_app.h"
 
 namespace kelvra {
@@ -60,8 +61,17 @@ TEST_F(FileFormTest, MenusFollowTheTable) {
     }
     if (a->isEnabled() && d.Kind != TMenuKind::Submenu) enabled.insert(d.Name);
   }
-  EXPECT_EQ(enabled, (std::set<std::string>{"mnuToolBar", "mnuButtonText", "mnuStatusBar", "mnuFolderTree",
-                                            "mnuHelpContents"}));
+  // The items whose commands belong to the file operations, the thumbnail cache, the
+  // slides and the special folders without a place here stay off.
+  EXPECT_EQ(enabled,
+            (std::set<std::string>{"mnuToolBar", "mnuButtonText", "mnuStatusBar", "mnuFolderTree", "mnuHelpContents",
+                                   "mnuSelectAll", "mnuSelectFiles", "mnuSelectImages", "mnuInvertSelection",
+                                   "mnuImages", "mnuImagesView", "mnuFind", "mnuThumbnails", "mnuIcons", "mnuList",
+                                   "mnuDetails", "mnuFont", "mnuSortName", "mnuSortNameDown", "mnuSortSize",
+                                   "mnuSortSizeDown", "mnuSortDate", "mnuSortDateDown", "mnuSortType", "mnuSortFamily",
+                                   "mnuBack", "mnuNext", "mnuUp", "mnuHistory", "mnuRecent", "mnuGotoFolder",
+                                   "mnuWindowsDocuments", "mnuTileViewerLeft", "mnuTileExplorerLeft",
+                                   "mnuOverlapRight", "mnuOverlapLeft", "mnuRecentAdd", "mnuRecentClear"}));
   EXPECT_EQ(FindExplorerMenuItem("mnuCacheChange")->Parent, std::string("mnuCache"));
   EXPECT_EQ(FindExplorerMenuItem("nothing"), nullptr);
   EXPECT_EQ(form.Item("mnuFDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -104,8 +114,7 @@ TEST_F(FileFormTest, StatusBarPanels) {
     EXPECT_EQ(form.StatusPanel(i)->text(), texts[i]);
     EXPECT_EQ(form.StatusPanel(i)->minimumWidth(), widths[i]);
   }
-  EXPECT_TRUE(form.XL()->viewport()->isAncestorOf(form.ListNote()));
-  EXPECT_EQ(form.XL()->count(), 0);
+  EXPECT_EQ(form.ListModel()->rowCount(), 0);
 }
 
 TEST_F(FileFormTest, BarsFollowTheRecord) {
