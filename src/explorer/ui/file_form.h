@@ -44,6 +44,10 @@ class TFileForm : public QMainWindow {
   void ApplySettings(const TEControls8900& settings);
   // The same fields back into the record (bounds in screen coordinates); the others stay.
   void StoreSettings(TEControls8900& settings) const;
+  // The record that the options edit, set by the application; ApplyControls shows its
+  // bars, button text and folder tree again after it changed.
+  TEControls8900* Controls = nullptr;
+  void ApplyControls();
 
   // The viewer switches the "&File", "&Edit", "&View" and "&Tools" menus off while it is
   // active, so that their keys reach the viewer.

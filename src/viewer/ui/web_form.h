@@ -269,6 +269,17 @@ class TWebForm : public QMainWindow {
   std::function<void()> LabRunEnded;
   TBatchForm* BatchForm() const { return batchForm_; }
 
+  // ---- Options ----
+  // "&Options..." (Alt+O): the shortcuts are off while the dialog is open.
+  void mnuOptionsClick();
+  // Set by the application: shows the options dialog for this window.
+  std::function<void()> ShowOptions;
+  // What applying options asks of the viewer: a bar switched through its view command
+  // (the item's name), the background taken from the record, the view laid out again.
+  void ToggleBarItem(const char* item);
+  void ApplyBackground();
+  bool MediaPlaying() const { return mediaPlaying_; }
+
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
   // The status bar's first panel; the document's status texts land here too.
@@ -332,6 +343,7 @@ class TWebForm : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void ConnectLabCommands();
+  void ConnectOptionsCommands();
   TLabEditor labEditor_;
   TBatchForm* batchForm_ = nullptr;
   std::unique_ptr<TDocumentLabHost> labHost_;
