@@ -66,6 +66,8 @@ TOptionsForm::TOptionsForm(const TOptionsValues& values, bool fullScreen, QWidge
   auto* layout = new QVBoxLayout(this);
   pages_ = new QTabWidget(this);
   pages_->setObjectName("PageControl1");
+  // Every page's tab in sight: the dialog grows to them.
+  pages_->setUsesScrollButtons(false);
   layout->addWidget(pages_);
   BuildViewerPage();
   BuildGraphicsPage();
@@ -145,6 +147,8 @@ void TOptionsForm::BuildViewerPage() {
   grid->addWidget(chkStatusbar_, 1, 1);
   grid->addWidget(chkMaxFullScreen_, 2, 1);
   grid->addWidget(chkMaxFullScreenMenu_, 3, 1);
+  // "with Men&us" belongs to the full-screen box above it.
+  chkMaxFullScreenMenu_->setStyleSheet("margin-left: 20px");
   page->layout()->addWidget(bars);
 
   auto* colourRow = new QHBoxLayout;

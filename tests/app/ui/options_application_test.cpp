@@ -18,6 +18,7 @@
 
 #include "app/ui/application.h"
 #include "app/ui/options_form.h"
+#include "app/ui/options_form_driver.h"
 #include "explorer/ui/file_form.h"
 #include "imaging/png_tiff/png_tiff_fixtures.h"
 #include "platform/dialogs.h"
@@ -32,19 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QCheckBox* BoxOf(const QWidget& form, const char* name) {
-  auto* box = form.findChild<QCheckBox*>(name);
-  EXPECT_NE(box, nullptr) << name;
-  return box;
-}
+using test::BoxOf;
 
 // Runs the steps on the options dialog once it is up, then answers it with Ok.
 void WhenOptionsOpen(const std::function<void(TOptionsForm&)>& steps) {
-  QTimer::singleShot(0, [steps] {
-    auto* form = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    steps(*form);
-    form->OkButton()->click();
+  test::WhenOptionsOpen([steps](TOptionsForm& form) {
+    steps(form);
+    form.OkButton()->click();
   });
 }
 

@@ -19,34 +19,23 @@
 #include <vector>
 
 #include "app/options_fake_host.h"
+#include "app/ui/options_form_driver.h"
 #include "support/qt_app.h"
 
 namespace kelvra {
 namespace {
 
+using test::BoxOf;
 using test::TFakeOptionsHost;
+using test::WhenOptionsOpen;
 
-QCheckBox* BoxOf(const QWidget& form, const char* name) {
-  auto* box = form.findChild<QCheckBox*>(name);
-  EXPECT_NE(box, nullptr) << name;
-  return box;
-}
-
-// Runs the steps on the modal dialog once it is up.
-void WhenOpen(const std::function<void(TOptionsForm&)>& steps) {
-  QTimer::singleShot(0, [steps] {
-    auto* form = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    steps(*form);
-  });
-}
 
 class OptionsFormTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { test::QtApp(); }
 
   int Show(int page, bool fullScreen, const std::function<void(TOptionsForm&)>& steps) {
-    WhenOpen(steps);
+    WhenOptionsOpen(steps);
     return ShowOptionsDialog(page, fullScreen, {viewer, explorer, saveProfile}, host,
                              [this](int context) { helpShown.push_back(context); });
   }
