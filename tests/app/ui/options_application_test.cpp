@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,37 @@ TEST_F(OptionsApplicationTest, ToolBarOffAndGreyBackgroundActAtOnceAndSurviveARe
   EXPECT_TRUE(again.WebForm()->PanelTool()->isHidden());
   EXPECT_EQ(Background(*again.WebForm()), grey);
   Exit(again);
+}
+
+TEST_F(OptionsApplicationTest, MergingAndUnmergingMoveTheToolBarThroughTheViewersCommands) {
+  TApplicationShell shell({});
+  shell.Start();
+  QTest::qWait(20);
+  TWebForm& web = *shell.WebForm();
+  struct Step {
+    const char* what;
+    std::vector<const char*> clicks;
+    bool merged, toolBar, toolBarInPathBox, panelToolShown;
+  };
+  const Step steps[] = {
+      {"merge the shown tool bar", {"chkScreenBar"}, true, false, true, false},
+      {"back out of the merge with the tool bar ticked again", {"chkScreenBar", "chkToolbar"}, false, true, false,
+       true},
+      {"merge, then back out leaving the tool bar off", {"chkScreenBar"}, true, false, true, false},
+      {"unmerged without a tool bar", {"chkScreenBar"}, false, false, false, false},
+  };
+  for (const Step& step : steps) {
+    WhenOptionsOpen([&](TOptionsForm& form) {
+      for (const char* name : step.clicks) BoxOf(form, name)->click();
+    });
+    web.Item("mnuOptionsV")->trigger();
+    EXPECT_EQ(shell.ViewerRecord().ScreenBar, step.merged) << step.what;
+    EXPECT_EQ(shell.ViewerRecord().ToolBar, step.toolBar) << step.what;
+    EXPECT_EQ(web.Item("mnuScreenBar")->isChecked(), step.merged) << step.what;
+    EXPECT_EQ(web.ToolBar1()->parentWidget() == web.PanelHistory(), step.toolBarInPathBox) << step.what;
+    EXPECT_EQ(!web.PanelTool()->isHidden(), step.panelToolShown) << step.what;
+  }
+  Exit(shell);
 }
 
 TEST_F(OptionsApplicationTest, ExplorerSwitchesReachTheExplorerAndSaveProfileGuardsItsRecord) {
