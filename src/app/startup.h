@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app_info.h"
+#include "viewer/vcontrols8900.h"
 
 namespace kelvra {
 
@@ -36,7 +37,8 @@ std::string WelcomeText(const std::string& programFolder);
 std::vector<std::string> RunFilesToDelete(const std::string& programFolder, const std::string& dataFolder,
                                           const std::string& runTag);
 
-// A slideshow delay above 4000 ms is stored as 500 at exit.
-inline int StoredSlideDelay(int delay) { return delay > 4000 ? 500 : delay; }
+// A slideshow delay outside 0..kMaxSlideDelay is stored as 500 at exit; any delay the
+// options can set is stored as it is, so it survives the restart.
+inline int StoredSlideDelay(int delay) { return delay < 0 || delay > kMaxSlideDelay ? 500 : delay; }
 
 }  // namespace kelvra

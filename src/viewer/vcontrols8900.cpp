@@ -11,7 +11,7 @@ void TVControls8900::CheckAfterRead() {
   if (ViewGamma < 50 || ViewGamma > 200) ViewGamma = 100;
   if (RecentMode < 0 || RecentMode > 1) RecentMode = 1;
   CoreThreads = Clamp(CoreThreads, 0, 7);
-  if (static_cast<uint32_t>(SlideDelay) > 60000) SlideDelay = 1000;
+  if (static_cast<uint32_t>(SlideDelay) > static_cast<uint32_t>(kMaxSlideDelay)) SlideDelay = 1000;
   WheelButton = Clamp(WheelButton, 0, 3);
   if (MWheelMode < 0 || MWheelMode > 1) MWheelMode = 0;
   if (CustomAspect < 300 || CustomAspect > 3000) CustomAspect = 1000;

@@ -11,6 +11,10 @@
 
 namespace kelvra {
 
+// The longest slideshow delay, milliseconds: the options' slider ends here, and a
+// stored delay up to it is read back and written at exit as it is.
+inline constexpr int32_t kMaxSlideDelay = 60000;
+
 struct TVControls8900 {
   static constexpr size_t kSize = 168;
 

@@ -104,11 +104,29 @@ TEST(ShutDown, RunFilesCarryTheRunTag) {
                                              "/p/data/_0A1B2C3D1234.vop", "/p/data/_0A1B2C3D1234.dir"}));
 }
 
-TEST(SlideDelay, StoredAtExit) {
-  EXPECT_EQ(StoredSlideDelay(9000), 500);
-  EXPECT_EQ(StoredSlideDelay(4001), 500);
-  EXPECT_EQ(StoredSlideDelay(4000), 4000);
-  EXPECT_EQ(StoredSlideDelay(500), 500);
+TEST(SlideDelay, WhatIsSetSurvivesTheRestart) {
+  // The delay at exit, written, then read back at the next start.
+  struct Case {
+    int set;
+    int afterRestart;
+  };
+  const Case cases[] = {
+      {0, 0},         {500, 500},  {4000, 4000}, {4001, 4001}, {9000, 9000}, {kMaxSlideDelay, kMaxSlideDelay},
+      {kMaxSlideDelay + 1, 500},  // never from the options: the exit's fallback
+      {-1, 500},
+  };
+  for (const Case& c : cases) {
+    TVControls8900 out;
+    out.SlideDelay = StoredSlideDelay(c.set);
+    const auto bytes = out.Serialize();
+    const auto back = TVControls8900::Deserialize(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->SlideDelay, c.afterRestart) << c.set;
+  }
+  // A record written elsewhere with a longer delay is mended on reading.
+  TVControls8900 foreign;
+  foreign.SlideDelay = 70000;
+  EXPECT_EQ(TVControls8900::Deserialize(foreign.Serialize())->SlideDelay, 1000);
 }
 
 }  // namespace

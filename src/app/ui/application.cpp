@@ -170,6 +170,7 @@ bool TApplicationShell::Start() {
   fileForm_->ApplySettings(explorer_);
   fileForm_->HelpHandler = help;
   ConnectExplorer();
+  ConnectOptions();
   webForm_->installEventFilter(this);
   fileForm_->installEventFilter(this);
 
@@ -458,7 +459,7 @@ void TApplicationShell::FormClose() {
       TVControls8900 out = viewer_;
       out.SlideDelay = StoredSlideDelay(out.SlideDelay);
       store.WriteBinary(kRegistryKey, regvalue::kVControls8900, out.Serialize());
-      store.WriteBinary(kRegistryKey, regvalue::kEControls8900, explorer_.Serialize());
+      if (saveProfile_) store.WriteBinary(kRegistryKey, regvalue::kEControls8900, explorer_.Serialize());
       store.WriteString(kRegistryKey, regvalue::kExploreDir, exploreDir_.empty() ? "/" : exploreDir_);
       SaveJpegWizard();
     }

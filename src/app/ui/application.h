@@ -61,6 +61,11 @@ class TApplicationShell : public QObject, public ICloseHost {
   // or 2, says "Batch done." or "Lab done.".
   void StartAnyTimer(int tag);
 
+  // The options dialog at a page (see ShowOptionsDialog), over parent; its answer.
+  int ShowOptions(int page, QWidget* parent);
+  // "Save &profile": the explorer's record is written at close only while it is on.
+  bool SaveProfile() const { return saveProfile_; }
+
   // The display's size or depth differs from the one measured at start.
   void DisplayChanged(int width, int height, int depth);
 
@@ -89,6 +94,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool FormCloseQuery();
   void FormClose();
   void ConnectCloseMenu();
+  void ConnectOptions();
   void WatchDisplay();
   void ShowMemoryReport();
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +108,7 @@ class TApplicationShell : public QObject, public ICloseHost {
   bool hideViewerAtExplore_ = false;  // a normal start shows the explorer alone
   TVControls8900 viewer_;
   TEControls8900 explorer_;
+  bool saveProfile_ = true;  // on at every start, never stored
   std::string exploreDir_, openDir_, saveDir_, cachePath_;
   TCloseState closeState_;
   std::unique_ptr<TWebForm> webForm_;

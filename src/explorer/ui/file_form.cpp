@@ -390,7 +390,12 @@ void TFileForm::ApplyViewFields(const TEControls8900& s) {
 }
 
 void TFileForm::ApplyControls() {
-  if (controls_ != nullptr) ApplyViewFields(*controls_);
+  if (controls_ == nullptr) return;
+  ShowToolBar(controls_->ToolBar);
+  ShowButtonText(controls_->ButtonText);
+  ShowStatusBar(controls_->StatusBar);
+  ShowFolderTree(controls_->FolderTree);
+  ApplyViewFields(*controls_);
 }
 
 void TFileForm::StoreSettings(TEControls8900& s) const {

@@ -138,6 +138,7 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   ConnectPrintCommands();
   ConnectCompareCommands();
   ConnectFilterCommands();
+  ConnectOptionsCommands();
   document_.Subscribe([this](uint32_t changes) { DocumentChanged(changes); });
   document_.AskDiscard = [this] { return AskDiscard(); };
   HistoryControls();
@@ -380,13 +381,17 @@ void TWebForm::BarSwitch(bool TVControls8900::*field, bool on) {
   ApplyBars();
 }
 
-void TWebForm::ApplySettings() {
-  const TVControls8900& s = settings_;
+void TWebForm::ApplyBackground() {
   QPalette pal = scrollBox_->viewport()->palette();
-  pal.setColor(QPalette::Window, FromWindowsColor(s.BackgroundColor));
+  pal.setColor(QPalette::Window, FromWindowsColor(settings_.BackgroundColor));
   scrollBox_->viewport()->setPalette(pal);
   scrollBox_->viewport()->setAutoFillBackground(true);
   sky95_->setPalette(pal);
+}
+
+void TWebForm::ApplySettings() {
+  const TVControls8900& s = settings_;
+  ApplyBackground();
   Item("mnuAspectCustom")->setData(s.CustomAspect >= 300 && s.CustomAspect <= 3000 ? s.CustomAspect : 1000);
   Item("mnuViewGamma")->setData(s.ViewGamma);
   statusPanels_[1]->setText(s.FitToWindow ? "Fit" : "100%");

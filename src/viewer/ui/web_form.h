@@ -290,6 +290,16 @@ class TWebForm : public QMainWindow {
   // ---- Comparisons ----
   // The "Comparisons" window, made on first use and then only shown and hidden.
   TCompareForm* CompareForm();
+  // ---- Options ----
+  // "&Options..." (Alt+O): the shortcuts are off while the dialog is open.
+  void mnuOptionsClick();
+  // Set by the application: shows the options dialog for this window.
+  std::function<void()> ShowOptions;
+  // What applying options asks of the viewer: a bar switched through its view command
+  // (the item's name), the background taken from the record, the view laid out again.
+  void ToggleBarItem(const char* item);
+  void ApplyBackground();
+  bool MediaPlaying() const { return mediaPlaying_; }
 
   // Shows the blank 32 x 32 picture.
   void ShowBlankPicture();
@@ -366,6 +376,7 @@ class TWebForm : public QMainWindow {
   TCompareForm* compareForm_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
   QString defaultPdfName_;  // the PDF name the print chose itself
+  void ConnectOptionsCommands();
   TLabEditor labEditor_;
   TBatchForm* batchForm_ = nullptr;
   std::unique_ptr<TDocumentLabHost> labHost_;
