@@ -78,7 +78,9 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         "mnuAutoFlash", "mnuAutoWhite", "mnuConformInfo", "mnuConformGet", "mnuConformUse", "mnuConformSat",
         "mnuInitialize1", "mnuCenter1",
         // the filter commands follow the picture
-        "mnuSharpen", "mnuNoiseRemoval", "mnuDePixelate", "mnuDeScreen"};
+        "mnuSharpen", "mnuNoiseRemoval", "mnuDePixelate", "mnuDeScreen",
+        // so do the colour commands
+        "mnuArtifacts", "mnuRedEye1"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
