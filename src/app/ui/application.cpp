@@ -305,6 +305,10 @@ void TApplicationShell::ConnectExplorer() {
   fileForm_->ShowViewer = [this] { ShowViewer(); };
   fileForm_->ViewerWindow = [this]() -> QWidget* { return webForm_.get(); };
   fileForm_->AddRecentFolder = webForm_->AddRecentFolder;
+  // The viewer's file commands and the options change what the explorer lists.
+  webForm_->RefreshExplorer = [this] {
+    if (!fileForm_->CurrentFolder().empty()) fileForm_->UpdateFiles();
+  };
 }
 
 void TApplicationShell::Explore() {

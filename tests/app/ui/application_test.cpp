@@ -245,6 +245,14 @@ TEST_F(ApplicationTest, ExplorerAndViewerHandPicturesToEachOther) {
   explorer.XLDblClick();
   EXPECT_EQ(viewer.Bookmarks.BookmarkList,
             (std::vector<std::string>{(dir / "d.jpg").string(), (dir / "c.gif").string()}));
+
+  // What the viewer's file commands changed shows in the explorer at once.
+  explorer.ShowFolder(dir.string());
+  const size_t listed = explorer.Listing().Count();
+  std::filesystem::remove(dir / "e.txt");
+  ASSERT_TRUE(viewer.RefreshExplorer);
+  viewer.RefreshExplorer();
+  EXPECT_EQ(explorer.Listing().Count(), listed - 1);
   shell.CloseState().ExitChosen = true;
   viewer.close();
 }
