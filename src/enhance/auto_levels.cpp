@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "enhance/balance.h"
 #include "platform/numeric.h"
 
 namespace kelvra {
@@ -99,6 +100,34 @@ void DoReference(TBitmap& bitmap, TCorrectionState& state, bool saturationMode) 
   const int32_t mean = IntMean(sums.Sum, state.Stats.PixelCount);
   const int32_t deviation = IntDeviation(sums.Sum, sums.SumOfSquares, state.Stats.PixelCount);
   NormalizeEachChannel(bitmap, state, {mean, mean, mean}, {deviation, deviation, deviation});
+}
+
+void DoWhiteBalanceShift(TBitmap& bitmap, TCorrectionState& state, int32_t red, int32_t green, int32_t blue) {
+  MeasureWithStats(bitmap, state, false);
+  const THistStats& s = state.Stats;
+  const std::array<const TChannelSums*, 3> sums = {&s.Red, &s.Green, &s.Blue};
+  const std::array<int32_t, 3> shifts = {red, green, blue};
+  std::array<int32_t, 3> means{}, deviations{};
+  for (size_t c = 0; c < 3; ++c) {
+    means[c] = IntMean(sums[c]->Sum, s.PixelCount) + shifts[c];
+    deviations[c] = IntDeviation(sums[c]->Sum, sums[c]->SumOfSquares, s.PixelCount);
+  }
+  NormalizeEachChannel(bitmap, state, means, deviations);
+}
+
+void DoMapChannel(TBitmap& bitmap, TCorrectionState& state, int32_t mode, int32_t dMean, int32_t dDeviation) {
+  MeasureWithStats(bitmap, state, mode == nmSat);
+  const TChannelSums& sums = SumsForMode(state.Stats, mode);
+  state.Param1 = IntMean(sums.Sum, state.Stats.PixelCount) + dMean;
+  state.Param2 = IntDeviation(sums.Sum, sums.SumOfSquares, state.Stats.PixelCount) + dDeviation;
+  DoNormalize(bitmap, state, mode);
+}
+
+void DoMapEqual(TBitmap& bitmap, TCorrectionState& state, int32_t mean, int32_t deviation, int32_t percent) {
+  if (percent != 0) state.DuplicateBitmap.Assign(bitmap);
+  MeasureWithStats(bitmap, state, false);
+  NormalizeEachChannel(bitmap, state, {mean, mean, mean}, {deviation, deviation, deviation});
+  if (percent != 0) DoAverageBitmap(bitmap, state.DuplicateBitmap, percent);
 }
 
 TEndPoints HistogramEndPoints(const THistogram& hist, bool saturation) {

@@ -25,6 +25,17 @@ void DoNormalizeRGB(TBitmap& bitmap, TCorrectionState& state);
 // saturationMode), which removes colour casts. Param1 and Param2 keep those targets.
 void DoReference(TBitmap& bitmap, TCorrectionState& state, bool saturationMode);
 
+// The map commands of scripts, each on statistics measured once beforehand:
+// "WHITEBALANCE": red, green and blue each to its own mean plus its shift, keeping its
+// deviation.
+void DoWhiteBalanceShift(TBitmap& bitmap, TCorrectionState& state, int32_t red, int32_t green, int32_t blue);
+// "MAP_RED", "MAP_GRN", "MAP_BLU", "MAP_SAT" (mode nmRed..nmBlue, nmSat): that channel to
+// its mean plus dMean and its deviation plus dDeviation.
+void DoMapChannel(TBitmap& bitmap, TCorrectionState& state, int32_t mode, int32_t dMean, int32_t dDeviation);
+// "MAP_EQ": all three channels to one mean and deviation; with a percent other than 0
+// the picture first becomes the duplicate and that percent of it is mixed back in.
+void DoMapEqual(TBitmap& bitmap, TCorrectionState& state, int32_t mean, int32_t deviation, int32_t percent);
+
 // The methods of DoEqualize.
 constexpr int32_t kEqualizeContrast = 130;
 constexpr int32_t kEqualizeLighting = 133;

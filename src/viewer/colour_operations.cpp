@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "enhance/auto_levels.h"
 #include "enhance/colour_adjust.h"
+#include "enhance/tone_tables.h"
 #include "imaging/jpeg/jpeg_image.h"
 #include "viewer/correction_operations.h"
 
@@ -42,6 +44,33 @@ template void RunHardLimit<400>(TBitmap&, const TOperationArgs&, const TOperatio
 template void RunHardLimit<401>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
 template void RunHardLimit<402>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
 template void RunHardLimit<403>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+
+void RunWhiteBalance(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  DoWhiteBalanceShift(b, State(env), a[0], a[1], a[2]);
+}
+template <int32_t Mode>
+void RunMapChannel(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  DoMapChannel(b, State(env), Mode, a[0], a[1]);
+}
+template void RunMapChannel<nmRed>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunMapChannel<nmGreen>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunMapChannel<nmBlue>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunMapChannel<nmSat>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+void RunMapEqual(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  DoMapEqual(b, State(env), a[0], a[1], a[2]);
+}
+void RunSaturationStretch(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  TToneMaps& maps = State(env).Maps;
+  SetStretchLUT(maps, a[0], a[1], 1);
+  SetGammaLUT(maps, 100, 2, false);
+  SaturationFilterBitmap(b, maps);
+}
+void RunGammaSaturation(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  TToneMaps& maps = State(env).Maps;
+  SetStretchLUT(maps, 0, 255, 1);
+  SetGammaLUT(maps, a[0], 2, false);
+  SaturationFilterBitmap(b, maps);
+}
 
 void AddArtifact(TBitmap& bitmap, int32_t strength) {
   strength = std::clamp(strength, 1, 255);

@@ -3,6 +3,7 @@
 // enhance/colour_adjust.h.
 #pragma once
 
+#include "enhance/auto_levels.h"
 #include "imaging/bitmap.h"
 #include "viewer/operations.h"
 
@@ -26,6 +27,16 @@ void RunZeroShift(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env)
 // "LIMIT_RED" .. "LIMIT_ALL": the limits go through Param1..Param3 (low, middle, high).
 template <int32_t Method>
 void RunHardLimit(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// The map commands: "WHITEBALANCE" (shifts A1..A3), "MAP_RED" .. "MAP_BLU" and "MAP_SAT"
+// (mean + A1, deviation + A2), "MAP_EQ" and "MAP_EQ_EX" (mean A1, deviation A2, A3
+// percent of the picture as it was mixed back in).
+void RunWhiteBalance(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+template <int32_t Mode>
+void RunMapChannel(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunMapEqual(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "SATURATION": the saturation stretched from A1..A2; "GAMMA_SATURATION": its gamma A1.
+void RunSaturationStretch(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunGammaSaturation(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "ARTIFACT": a JPEG round trip in memory at strength A1 (limited to 1..255). A failed
 // encode or decode throws and leaves the bitmap as it was.
 void RunArtifact(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);

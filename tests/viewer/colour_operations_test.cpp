@@ -70,6 +70,12 @@ TEST_F(ColourRows, EachRowChangesRecordsAndUndoes) {
       {"LimitAll", {50, 100, 200}, "LIMIT_ALL=50,100,200"},
       {"LimitRed", {100, 150, 200}, "LIMIT_RED=100,150,200"},
       {"Artifact", {255}, "ARTIFACT=255"},
+      {"WhiteBalance", {10, -5, 0}, "WHITEBALANCE=10,-5,0"},
+      {"MapRed", {20, 0}, "MAP_RED=20,0"},
+      {"MapEqual", {128, 40, 0}, "MAP_EQ=128,40,0"},
+      {"MapSaturation", {30, 0}, "MAP_SAT=30,0"},
+      {"SaturationStretch", {20, 200}, "SATURATION=20,200"},
+      {"GammaSaturation", {150}, "GAMMA_SATURATION=150"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
@@ -82,10 +88,40 @@ TEST_F(ColourRows, EachRowChangesRecordsAndUndoes) {
   }
 }
 
+// Mean of one channel (0 blue, 1 green, 2 red) over the picture.
+double ChannelMean(const TBitmap& b, int c) {
+  double sum = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) sum += b.ScanLine(y)[3 * x + c];
+  return sum / (b.Width() * b.Height());
+}
+
+TEST_F(ColourRows, MapCommandsMoveTheMeansTheyName) {
+  ASSERT_TRUE(doc.Apply(MakeCall("WhiteBalance", {12, 0, -20}), "Balance"));
+  EXPECT_NEAR(ChannelMean(doc.Bitmap(), 2), ChannelMean(opened, 2) + 12, 1.5);
+  EXPECT_NEAR(ChannelMean(doc.Bitmap(), 1), ChannelMean(opened, 1), 1.5);
+  EXPECT_NEAR(ChannelMean(doc.Bitmap(), 0), ChannelMean(opened, 0) - 20, 1.5);
+
+  // Half of the picture as it was comes back, and the duplicate holds it.
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.Apply(MakeCall("MapEqual", {128, 30, 0}), "Equal"));
+  TBitmap equal;
+  equal.Assign(doc.Bitmap());
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.Apply(MakeCall("MapEqual", {128, 30, 50}), "Equal"));
+  EXPECT_EQ(doc.Corrections.DuplicateBitmap.Store().Data, opened.Store().Data);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(ChannelMean(equal, c), 128, 1.5) << c;
+    EXPECT_NEAR(ChannelMean(doc.Bitmap(), c), (ChannelMean(equal, c) + ChannelMean(opened, c)) / 2, 1.5) << c;
+  }
+}
+
 TEST_F(ColourRows, ScriptArgumentsOutsideTheRangeRunNothing) {
   for (const auto& [row, args] : {std::pair{"TuneHLS", TOperationArgs{1800, 0, 0}},
                                   std::pair{"Defog", TOperationArgs{128, 256}},
-                                  std::pair{"NaturalizeRGB", TOperationArgs{-1, 10}}}) {
+                                  std::pair{"NaturalizeRGB", TOperationArgs{-1, 10}},
+                                  std::pair{"SaturationStretch", TOperationArgs{0, 200}},
+                                  std::pair{"GammaSaturation", TOperationArgs{501}}}) {
     doc.Apply(MakeCall(row, args), row);
     EXPECT_EQ(doc.Bitmap().Store().Data, opened.Store().Data) << row;
   }
