@@ -319,7 +319,8 @@ void TApplicationShell::Explore() {
   if (!current.empty() && !exploreDir_.empty() && fs::equivalent(current.parent_path(), exploreDir_, ec))
     select = current.filename().string();
   fileForm_->show();
-  fileForm_->raise();
+  // Never over a question the user has not answered yet (the welcome of a first run).
+  if (QApplication::activeModalWidget() == nullptr) fileForm_->raise();
   fileForm_->ShowFolder(exploreDir_.empty() ? ProgramFolder().string() : exploreDir_, select);
   explorerShown_ = true;
   if (hideViewerAtExplore_) {
