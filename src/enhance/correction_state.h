@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <utility>
 
 #include "enhance/histogram.h"
@@ -37,6 +38,8 @@ struct TCorrectionState {
   // The second picture of the two-picture commands, 24-bit when not empty. (The gamma
   // searches measure each step without writing the picture, so they keep no copy.)
   TBitmap DuplicateBitmap;
+  // The random noise of the run, seeded once.
+  std::mt19937 Noise{std::random_device{}()};
 };
 
 // The user's duplicate set aside while a composite correction uses DuplicateBitmap as

@@ -16,6 +16,10 @@ bool NegativeCommand(TPictureDocument& doc);
 // the picture is not marked modified.
 bool ArtifactsCommand(TPictureDocument& doc, int32_t& strength);
 
+// One amplitude for red, green and blue (0..255, 16 at first) until the three-slider filter
+// dialog exists; asked before the undo copy. Nothing is recorded.
+bool RandomNoiseCommand(TPictureDocument& doc);
+
 // Inside the document's selection; without a marquee shown, says so and changes nothing.
 bool RedEyeCommand(TPictureDocument& doc, bool marqueeShown);
 

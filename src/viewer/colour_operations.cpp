@@ -29,6 +29,13 @@ void RunRGBMax(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilm
 void RunRGBMin(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilmNoir(b, 0, 255, false); }
 void RunDefog(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoDefog(b, a[0], a[1]); }
 void RunUnCook(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoUnCook(b); }
+void RunRandomNoise(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  TCorrectionState& s = State(env);
+  s.Param1 = a[0];
+  s.Param2 = a[1];
+  s.Param3 = a[2];
+  RandomNoise(b, s.Param1, s.Param2, s.Param3, s.Noise);
+}
 void RunRedEye(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { RemoveRedEye(b, a[0], a[1], a[2], a[3]); }
 void RunZeroShift(TBitmap& b, const TOperationArgs&, const TOperationEnv& env) { DoZeroShift(b, State(env)); }
 

@@ -21,6 +21,8 @@ void RunRGBMin(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "DEFOG": filter A1, effect A2.
 void RunDefog(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 void RunUnCook(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// Random noise with the amplitudes A1..A3 (red, green, blue), which go to Param1..Param3.
+void RunRandomNoise(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // The red-eye rule inside A1 left, A2 top, A3 right, A4 bottom (exclusive).
 void RunRedEye(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 void RunZeroShift(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);

@@ -350,6 +350,7 @@ constexpr TOperationDef kOperations[] = {
     {"BoostSaturation", nullptr, TArgRule::None, 0, 0, 0, "btnBoostSaturation", true, "Enhancing ...", RunBoostSaturation, nullptr},
     // Colour commands no script names: A1..A4 the selection (left, top, right, bottom).
     {"RedEye", nullptr, TArgRule::None, 4, 0, 0, "mnuRedEye1", true, nullptr, RunRedEye, nullptr},
+    {"RandomNoise", nullptr, TArgRule::Clamp, 3, 0, 255, "mnuRandomNoise", true, nullptr, RunRandomNoise, nullptr},
 };
 
 }  // namespace

@@ -206,7 +206,7 @@ constexpr TMenuItemDef kItems[] = {
     {"mnuSubtract", "S&ubtract", "mnuCompute", "", false},
     {"mnuNegative", "&Negative", "mnuExperiment", "", true},
     {"mnuHardLimit", "&Posterize", "mnuExperiment", "", false},
-    {"mnuRandomNoise", "&Random noise", "mnuExperiment", "", false},
+    {"mnuRandomNoise", "&Random noise", "mnuExperiment", "", true},
     {"mnuArtifacts", "Add &Artifacts", "mnuExperiment", "", true},
     {"mnuCopyToBackup", "Copy &To Backup", "mnuAdvanced", "", false},
     {"mnuCopyFromBackup", "Copy &From Backup", "mnuAdvanced", "", false},

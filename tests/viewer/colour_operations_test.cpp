@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -146,6 +147,39 @@ TEST_F(ColourRows, ArtifactsAsksFirstAndCancelLeavesEverything) {
   EXPECT_EQ(asked[0].items, (std::vector<std::string>{"1=(low)", "255=(high)"}));
   EXPECT_EQ(asked[0].setup.Start, 48);
   EXPECT_EQ(asked[0].setup.LargeStep, 8);
+}
+
+TEST_F(ColourRows, RandomNoiseAsksFirstAndRecordsNothing) {
+  const size_t recorded = doc.RecordedCommands().size();
+  dialogs.QueueScrollValue(kScrollValueCancelled);
+  EXPECT_FALSE(RandomNoiseCommand(doc));
+  EXPECT_FALSE(doc.UndoAvailable());
+  EXPECT_EQ(doc.Bitmap().Store().Data, opened.Store().Data);
+
+  dialogs.QueueScrollValue(64);
+  ASSERT_TRUE(RandomNoiseCommand(doc));
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(doc.RecordedCommands().size(), recorded);
+  EXPECT_EQ(doc.Corrections.Param1, 64);
+  EXPECT_EQ(doc.Corrections.Param3, 64);
+  const auto asked = dialogs.RecordsOf(TDialogKind::ScrollValue);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].caption, "Add Random Noise");
+  EXPECT_EQ(asked[0].items, (std::vector<std::string>{"0 (none)", "100 (max)"}));
+  EXPECT_EQ(asked[0].setup.Start, 16);
+  // Hit pixels are dark: every channel below the amplitude.
+  int hit = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const uint8_t* now = doc.Bitmap().ScanLine(y) + 3 * x;
+      const uint8_t* was = opened.ScanLine(y) + 3 * x;
+      if (now[0] == was[0] && now[1] == was[1] && now[2] == was[2]) continue;
+      ++hit;
+      EXPECT_LT(std::max({now[0], now[1], now[2]}), 64);
+    }
+  EXPECT_GT(hit, 0);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Bitmap().Store().Data, opened.Store().Data);
 }
 
 TEST_F(ColourRows, RedEyeWorksInsideTheMarqueeOnly) {

@@ -16,6 +16,10 @@ void TWebForm::ConnectColourCommands() {
     ArtifactsCommand(document_, artifactsStrength_);
     UpdateEditItems();
   });
+  connect(Item("mnuRandomNoise"), &QAction::triggered, this, [this] {
+    RandomNoiseCommand(document_);
+    UpdateEditItems();
+  });
   connect(Item("mnuRedEye1"), &QAction::triggered, this, [this] {
     RedEyeCommand(document_, MarqueeShown);
     UpdateEditItems();

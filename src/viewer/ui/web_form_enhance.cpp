@@ -32,6 +32,7 @@ void TWebForm::UpdateEnhanceItems() {
   for (const TAutoFixCommand& c : AutoFixCommands()) enable(c.Item, picture);
   for (const char* name : kConformItems) enable(name, picture);
   enable("mnuArtifacts", picture);
+  enable("mnuRandomNoise", picture);
   enable("mnuRedEye1", picture);
   const bool conform = picture && document_.Corrections.ConformTaken;
   enable("mnuConformUse", conform);

@@ -80,7 +80,7 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         // the filter commands follow the picture
         "mnuSharpen", "mnuNoiseRemoval", "mnuDePixelate", "mnuDeScreen",
         // so do the colour commands
-        "mnuArtifacts", "mnuRedEye1"};
+        "mnuArtifacts", "mnuRedEye1", "mnuRandomNoise"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
