@@ -66,6 +66,18 @@ struct TScrollValueSetup {
   bool TrackBar = false;  // a track bar instead of the scroll bar
   friend bool operator==(const TScrollValueSetup&, const TScrollValueSetup&) = default;
 };
+// A scroll bar (or track bar) from min to max starting at start, small step 1, no presets.
+constexpr TScrollValueSetup ScrollSteps(int32_t min, int32_t max, int32_t start, int32_t largeStep,
+                                        bool trackBar = false) {
+  TScrollValueSetup s;
+  s.Min = min;
+  s.Max = max;
+  s.Start = start;
+  s.LargeStep = largeStep;
+  s.SmallStep = 1;
+  s.TrackBar = trackBar;
+  return s;
+}
 // What the scroll value dialog answers when cancelled.
 inline constexpr int32_t kScrollValueCancelled = -999;
 

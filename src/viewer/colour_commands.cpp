@@ -4,32 +4,18 @@
 
 namespace kelvra {
 
-namespace {
-
-TScrollValueSetup Steps(int32_t min, int32_t max, int32_t start, int32_t large) {
-  TScrollValueSetup setup;
-  setup.Min = min;
-  setup.Max = max;
-  setup.Start = start;
-  setup.LargeStep = large;
-  setup.SmallStep = 1;
-  return setup;
-}
-
-}  // namespace
-
 bool NegativeCommand(TPictureDocument& doc) { return doc.Apply(MakeCall("Negative"), "Negative"); }
 
 bool ArtifactsCommand(TPictureDocument& doc, int32_t& strength) {
   // Asked before the undo copy, so a cancel leaves everything as it was.
-  const int32_t value = ShowScrollValueDialog("Add JPEG artifacts", "1=(low)", "255=(high)", Steps(1, 255, strength, 8));
+  const int32_t value = ShowScrollValueDialog("Add JPEG artifacts", "1=(low)", "255=(high)", ScrollSteps(1, 255, strength, 8));
   if (value == kScrollValueCancelled) return false;
   strength = value;
   return doc.Apply(MakeCall("Artifact", {value}), "Add artifacts");
 }
 
 bool RandomNoiseCommand(TPictureDocument& doc) {
-  const int32_t value = ShowScrollValueDialog("Add Random Noise", "0 (none)", "100 (max)", Steps(0, 255, 16, 16));
+  const int32_t value = ShowScrollValueDialog("Add Random Noise", "0 (none)", "100 (max)", ScrollSteps(0, 255, 16, 16));
   if (value == kScrollValueCancelled) return false;
   return doc.Apply(MakeCall("RandomNoise", {value, value, value}), "Random noise");
 }

@@ -37,16 +37,7 @@ bool PromoteTo(TPictureDocument& document, int bits) {
 std::string_view ReduceMenuItem(TReduceItem item) { return RowOf(item).MenuItem; }
 std::string_view ReduceOperation(TReduceItem item) { return RowOf(item).Operation; }
 
-TScrollValueSetup ReductionMethodSetup() {
-  TScrollValueSetup s;
-  s.Min = 0;
-  s.Max = 2;
-  s.Start = 2;
-  s.LargeStep = 1;
-  s.SmallStep = 1;
-  s.TrackBar = true;
-  return s;
-}
+TScrollValueSetup ReductionMethodSetup() { return ScrollSteps(0, 2, 2, 1, true); }
 
 bool ReduceTo(TPictureDocument& document, TReduceItem item) {
   const TReduceRow& row = RowOf(item);

@@ -33,16 +33,7 @@ bool NoiseRemovalCommand(TPictureDocument& document) {
   return Ready(document) && document.Apply(MakeCall("Clean", {255, 128}), "Clean");
 }
 
-TScrollValueSetup DescreenSetup() {
-  TScrollValueSetup setup;
-  setup.Min = 0;
-  setup.Max = 3;
-  setup.Start = 1;
-  setup.LargeStep = 1;
-  setup.SmallStep = 1;
-  setup.TrackBar = true;
-  return setup;
-}
+TScrollValueSetup DescreenSetup() { return ScrollSteps(0, 3, 1, 1, true); }
 
 const char* DescreenOperation(int32_t position) {
   constexpr const char* kRows[] = {"DescreenLight", "DescreenMedium", "DescreenStrong", "DescreenHigh"};

@@ -230,16 +230,7 @@ bool ResizeToAnswer(TPictureDocument& document, TResizeKind kind, const TResizeR
   return true;
 }
 
-TScrollValueSetup MosaicSetup(int32_t lastSize) {
-  TScrollValueSetup s;
-  s.Min = 2;
-  s.Max = 16;
-  s.Start = std::clamp(lastSize, 2, 16);
-  s.LargeStep = 2;
-  s.SmallStep = 1;
-  s.TrackBar = true;
-  return s;
-}
+TScrollValueSetup MosaicSetup(int32_t lastSize) { return ScrollSteps(2, 16, std::clamp(lastSize, 2, 16), 2, true); }
 
 bool MosaicCommand(TPictureDocument& document, int32_t& lastSize) {
   if (document.Bitmap().Empty() || !document.PictureShown()) return false;
