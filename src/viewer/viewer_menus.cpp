@@ -342,6 +342,26 @@ std::vector<const TMenuItemDef*> DisabledViewerMenuItems() {
   return out;
 }
 
+bool UsesFullSizePicture(std::string_view item) {
+  static constexpr std::string_view kWorking[] = {"mnuEdit", "mnuImage", "homeLab", "mnuEnhance"};
+  // Looking, selecting, replacing the whole picture and the script editor need no pixels
+  // of the file.
+  static constexpr std::string_view kNotWorking[] = {
+      "mnuUndo",         "mnuRegion1",       "mnuSelectall", "mnuPaste",
+      "mnuEmpty",        "mnuImageInfo",     "mnuHistogram1", "mnuAnalyze",       "mnuJpegText",
+      "mnuBatchEditor1", "mnuConformInfo",   "mnuCompareActivate"};
+  if (item == "mnuPrint") return true;
+  const TMenuItemDef* d = FindViewerMenuItem(item);
+  if (d == nullptr || d->Kind == TMenuKind::Submenu || d->Kind == TMenuKind::Separator) return false;
+  if (std::find(std::begin(kNotWorking), std::end(kNotWorking), item) != std::end(kNotWorking)) return false;
+  for (int depth = 0; d != nullptr && depth < 8; ++depth) {
+    if (std::string_view(d->Parent) == kMainMenu)
+      return std::find(std::begin(kWorking), std::end(kWorking), std::string_view(d->Name)) != std::end(kWorking);
+    d = FindViewerMenuItem(d->Parent);
+  }
+  return false;
+}
+
 std::span<const TShortCutDef> SwitchedShortCuts() { return kSwitched; }
 
 std::vector<TMenuItemState> MainMenuPopupStates(const TPopupContext& c) {

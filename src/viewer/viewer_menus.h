@@ -22,6 +22,12 @@ const TMenuItemDef* FindViewerMenuItem(std::string_view name);
 // The items of the main menu and its sub-menus whose command is not there yet.
 std::vector<const TMenuItemDef*> DisabledViewerMenuItems();
 
+// Whether an item's command changes, copies, prints or passes on the picture's pixels, so
+// that a photograph shown reduced from its file must first be decoded at full size: the
+// items of Edit, Image, Lab and Enhance except those that only look, select or replace
+// the picture, and "&Print".
+bool UsesFullSizePicture(std::string_view item);
+
 // The shortcuts that ShortCuts_Enable assigns and ShortCuts_Disable removes, so the
 // explorer can use the same keys while the viewer is hidden.
 struct TShortCutDef {

@@ -102,6 +102,19 @@ TEST(ViewerMenus, DisabledListHoldsOnlyMainMenuCommands) {
   EXPECT_FALSE(names.count("mnuOpenP"));  // pop-up items stand for main menu items
 }
 
+TEST(ViewerMenus, ItemsThatWorkOnTheFilesPixels) {
+  const std::pair<const char*, bool> cases[] = {
+      {"mnuRotate90", true},       {"mnuCrop", true},         {"mnuCopyImage", true},
+      {"mnuPreset_Region2", true}, {"mnuAutoGamma", true},    {"mnuNegative", true},
+      {"mnuPerformBatch1", true},  {"mnuResample", true},     {"mnuPrint", true},
+      {"mnuUndo", false},          {"mnuSelectall", false},   {"mnuPaste", false},
+      {"mnuImageInfo", false},     {"mnuBatchEditor1", false}, {"mnuFitWindow1", false},
+      {"mnuNextImage1", false},    {"mnuSave", false},        {"mnuRotate", false},
+      {"N9", false},               {"mnuNoSuchItem", false},
+  };
+  for (const auto& [item, works] : cases) EXPECT_EQ(UsesFullSizePicture(item), works) << item;
+}
+
 // ---- MainMenuPopup rules ----
 
 TMenuItemState StateOf(const std::vector<TMenuItemState>& states, const std::string& name) {

@@ -123,6 +123,8 @@ TWebForm::TWebForm(TVControls8900& settings, QWidget* parent) : QMainWindow(pare
   BuildMenus();
   BuildBars();
   BuildStatusBar();
+  // Before any command's own handler, which may read the marquee in picture coordinates.
+  ConnectFullSizeDecode();
   ConnectCommands();
   ConnectOpenCommands();
   ConnectBookmarkCommands();

@@ -359,6 +359,9 @@ class TWebForm : public QMainWindow {
   // Decodes the current file again, reduced for that area (0 x 0: full size), keeping
   // the marquee and the remembered regions on the same part of the picture.
   bool RedecodeFor(int32_t areaWidth, int32_t areaHeight);
+  // Every command that works on the pixels starts from the file's full size, so an edit
+  // saved over a photograph never makes it smaller (Half JPEG mode included).
+  void ConnectFullSizeDecode();
   // Fit mode: a picture decoded too small for the grown viewing area is decoded again.
   void RefitDecode();
   // A key of the viewer's key table; false when the table has nothing for it.

@@ -9,14 +9,9 @@
 namespace kelvra {
 
 void TWebForm::ConnectResizeCommands() {
-  // A photograph shown reduced is decoded at its full size first: the sizes the dialog
-  // offers and the picture that changes are the file's, not the view's.
-  auto on = [this](const char* name, auto handler) {
-    connect(Item(name), &QAction::triggered, this, [this, handler] {
-      if (ShownReducedFromFile()) RedecodeFor(0, 0);
-      handler();
-    });
-  };
+  // The sizes the dialog offers are the file's: ConnectFullSizeDecode has decoded a
+  // photograph shown reduced at full size before these run.
+  auto on = [this](const char* name, auto handler) { connect(Item(name), &QAction::triggered, this, handler); };
   on("mnuResize", [this] { ResizeCommand(document_, TResizeKind::Interpolate); });
   on("mnuResample", [this] { ResizeCommand(document_, TResizeKind::Resample); });
   on("mnuDistill", [this] { ResizeCommand(document_, TResizeKind::Distill); });

@@ -370,6 +370,18 @@ bool TWebForm::RedecodeFor(int32_t areaWidth, int32_t areaHeight) {
   return true;
 }
 
+void TWebForm::ConnectFullSizeDecode() {
+  const auto decode = [this] {
+    if (ShownReducedFromFile()) RedecodeFor(0, 0);
+  };
+  for (const TMenuItemDef& d : ViewerMenuItems())
+    if (UsesFullSizePicture(d.Name))
+      if (QAction* a = Item(d.Name)) connect(a, &QAction::triggered, this, decode);
+  // Side-bar buttons with a command of their own rather than a menu item's.
+  for (QAction* a : sideBar_->actions())
+    if (a->property("runs").toString().isEmpty() && !a->isSeparator()) connect(a, &QAction::triggered, this, decode);
+}
+
 void TWebForm::RefitDecode() {
   if (!settings_.FitToWindow || !ShownReducedFromFile()) return;
   const QSize area = scrollBox_->viewport()->size();

@@ -880,6 +880,30 @@ TEST_F(ViewerOpenTest, MislabelledFilesOpenByTheirContentsFromEveryWayIn) {
 }
 
 
+TEST_F(ViewerOpenTest, EditsOfAPhotographShownReducedWorkOnTheFilesPixels) {
+  // Saving an edit over the file must not make the photograph smaller.
+  SavePicture(dir / "photo.jpg", 1600, 1200, 120);
+  for (bool halfJpeg : {false, true}) {
+    SCOPED_TRACE(halfJpeg ? "Half JPEG mode" : "plain");
+    settings.FitToWindow = true;
+    settings.ScaleJPEG = halfJpeg;
+    form->resize(500, 400);
+    form->show();
+    Open("photo.jpg");
+    ASSERT_TRUE(form->Document().ReducedDecode());
+    // Selecting only looks at the picture: the quick decode stays.
+    form->Item("mnuSelectall")->trigger();
+    EXPECT_TRUE(form->Document().ReducedDecode());
+    // The tool-bar button runs the menu item, and so decodes first too.
+    form->Item("btnRotate")->trigger();
+    EXPECT_FALSE(form->Document().ReducedDecode());
+    EXPECT_EQ(form->Document().PictureWidth(), 1200);
+    EXPECT_EQ(form->Document().PictureHeight(), 1600);
+    EXPECT_TRUE(form->Document().Modified());
+    EXPECT_EQ(form->Document().RecordedCommands().back(), "ROTATE=90");
+  }
+}
+
 TEST_F(ViewerOpenTest, CropInFitModeCutsTheFileAtFullSize) {
   SavePicture(dir / "photo.jpg", 1600, 1200, 120);
   settings.FitToWindow = true;
