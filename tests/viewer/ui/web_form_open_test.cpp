@@ -70,6 +70,15 @@ class ViewerOpenTest : public ::testing::Test {
   void Open(const char* name) {
     form->BtnOpenEx(P(name));
   }
+  // photo.jpg (1600 x 1200) opened fitted into a small window, so decoded reduced.
+  void OpenPhotoReduced(bool halfJpeg) {
+    settings.FitToWindow = true;
+    settings.ScaleJPEG = halfJpeg;
+    form->resize(500, 400);
+    form->show();
+    Open("photo.jpg");
+    ASSERT_TRUE(form->Document().ReducedDecode());
+  }
 
   fs::path dir;
   TVControls8900 settings;
@@ -799,12 +808,8 @@ TEST_F(ViewerOpenTest, OneHundredPercentShowsTheFileAtFullSize) {
   SavePicture(dir / "photo.jpg", 1600, 1200, 120);
   for (bool halfJpeg : {false, true}) {
     SCOPED_TRACE(halfJpeg ? "Half JPEG mode" : "plain");
-    settings.FitToWindow = true;
-    settings.ScaleJPEG = halfJpeg;
-    form->resize(500, 400);
-    form->show();
-    Open("photo.jpg");
-    ASSERT_TRUE(form->Document().ReducedDecode());
+    OpenPhotoReduced(halfJpeg);
+    if (HasFatalFailure()) return;
     const int32_t reduced = form->Document().PictureWidth();
     ASSERT_LT(reduced, 1600);
     form->ApplyZoom(100);
@@ -885,12 +890,8 @@ TEST_F(ViewerOpenTest, EditsOfAPhotographShownReducedWorkOnTheFilesPixels) {
   SavePicture(dir / "photo.jpg", 1600, 1200, 120);
   for (bool halfJpeg : {false, true}) {
     SCOPED_TRACE(halfJpeg ? "Half JPEG mode" : "plain");
-    settings.FitToWindow = true;
-    settings.ScaleJPEG = halfJpeg;
-    form->resize(500, 400);
-    form->show();
-    Open("photo.jpg");
-    ASSERT_TRUE(form->Document().ReducedDecode());
+    OpenPhotoReduced(halfJpeg);
+    if (HasFatalFailure()) return;
     // Selecting only looks at the picture: the quick decode stays.
     form->Item("mnuSelectall")->trigger();
     EXPECT_TRUE(form->Document().ReducedDecode());
