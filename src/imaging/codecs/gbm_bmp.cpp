@@ -27,24 +27,29 @@ void SetNibble(uint8_t* row, int x, uint8_t v) {
               : static_cast<uint8_t>((b & 0x0F) | (v << 4));
 }
 
-// Runs and literals may not leave the row, deltas not the picture; a missing end of
-// bitmap when the bytes run out is an error like any other short read.
+// Runs and literals may not leave the row's padded bytes, deltas not the picture; a
+// missing end of bitmap when the bytes run out is an error like any other short read.
+// Some writers encode the padding of each row as pixels: those are read and dropped.
 void DecodeRle(TStream& fd, const GBM& gbm, uint8_t* data, bool fourBit) {
   const uint64_t stride = GbmRowStride(gbm.w, gbm.bpp);
+  const int64_t rowLimit = static_cast<int64_t>(fourBit ? stride * 2 : stride);
   ByteSource src(fd);
   int64_t x = 0, y = 0;
   auto row = [&] { return data + static_cast<uint64_t>(y) * stride; };
+  // How many of n pixels from x lie inside the picture's row.
+  auto inside = [&](int n) { return static_cast<int>(std::clamp<int64_t>(gbm.w - x, 0, n)); };
   for (;;) {
     const uint8_t count = src.Next();
     const uint8_t value = src.Next();
     if (count != 0) {
-      if (y >= gbm.h || x + count > gbm.w) Fail(GBM_ERR_READ, kRunOutside);
+      if (y >= gbm.h || x + count > rowLimit) Fail(GBM_ERR_READ, kRunOutside);
       uint8_t* r = row();
+      const int shown = inside(count);
       if (fourBit) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < shown; ++i)
           SetNibble(r, static_cast<int>(x + i), (i & 1) ? (value & 0x0F) : (value >> 4));
       } else {
-        std::memset(r + x, value, count);
+        std::memset(r + x, value, static_cast<size_t>(shown));
       }
       x += count;
       continue;
@@ -66,17 +71,21 @@ void DecodeRle(TStream& fd, const GBM& gbm, uint8_t* data, bool fourBit) {
       }
       default: {  // literal pixels, padded to a 16-bit boundary
         const int n = value;
-        if (y >= gbm.h || x + n > gbm.w) Fail(GBM_ERR_READ, kRunOutside);
+        if (y >= gbm.h || x + n > rowLimit) Fail(GBM_ERR_READ, kRunOutside);
         uint8_t* r = row();
+        const int shown = inside(n);
         if (fourBit) {
           uint8_t b = 0;
           for (int i = 0; i < n; ++i) {
             if ((i & 1) == 0) b = src.Next();
-            SetNibble(r, static_cast<int>(x + i), (i & 1) ? (b & 0x0F) : (b >> 4));
+            if (i < shown) SetNibble(r, static_cast<int>(x + i), (i & 1) ? (b & 0x0F) : (b >> 4));
           }
           if (((n + 1) / 2) & 1) src.Next();
         } else {
-          for (int i = 0; i < n; ++i) r[x + i] = src.Next();
+          for (int i = 0; i < n; ++i) {
+            const uint8_t v = src.Next();
+            if (i < shown) r[x + i] = v;
+          }
           if (n & 1) src.Next();
         }
         x += n;

@@ -61,6 +61,19 @@ TEST(BmpVariants, Rle4RunsAlternateNibblesAndLiteralsPadToWords) {
   EXPECT_EQ(Indices(pic, 0), (std::vector<int>{3, 4, 5, 0, 0, 0}));
 }
 
+TEST(BmpVariants, RunLengthPixelsInARowsPaddingAreDropped) {
+  // Three 4-bit pixels take a row of four bytes; some writers encode all eight.
+  test::Bytes b = WinBmp(40, 3, 2, 4, 2, 0, 14 + 40 + 64);
+  b.fill(64);
+  b.u8({8, 0x12, 0, 0});                   // row 0: 1 2 1, then 2 1 2 1 2 of padding
+  b.u8({0, 8, 0x34, 0x56, 0x78, 0x9A});   // row 1: literal 3 4 5, then padding
+  b.u8({0, 1});
+  TBmpGraphic pic;
+  Load(pic, b.v);
+  EXPECT_EQ(Indices(pic, 1), (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(Indices(pic, 0), (std::vector<int>{3, 4, 5}));
+}
+
 TEST(BmpVariants, Os2HeadersAndBitmapArrays) {
   // OS/2 1.x: 12-byte header, three-byte palette entries, 16-bit sizes.
   test::Bytes os2;

@@ -163,9 +163,10 @@ TEST(HostileInput, BmpFilesTheCodecLayerAndTheFallbackBothRefuse) {
       {"rle8 end of line past the last row",
        Bmp(1, 1, 1, 8, 1, 54 + 1024).fill(1024).u8({0, 0, 0, 0, 1, 7, 0, 1}).v, false, kOutside},
       {"rle8 without an end", Bmp(4, 2, 1, 8, 1, 54 + 1024).fill(1024).u8({2, 1}).v, false, kEarly},
-      {"rle4 run past the row", Bmp(3, 1, 1, 4, 2, 54 + 64).fill(64).u8({4, 0x11, 0, 1}).v, false, kOutside},
-      {"rle4 literal past the row", Bmp(3, 1, 1, 4, 2, 54 + 64).fill(64).u8({0, 4, 0x12, 0x34, 0, 1}).v,
-       false, kOutside},
+      // Three 4-bit pixels fill a row of four bytes: eight pixels may be encoded, not nine.
+      {"rle4 run past the padded row", Bmp(3, 1, 1, 4, 2, 54 + 64).fill(64).u8({9, 0x11, 0, 1}).v, false, kOutside},
+      {"rle4 literal past the padded row",
+       Bmp(3, 1, 1, 4, 2, 54 + 64).fill(64).u8({0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 1}).v, false, kOutside},
       {"palette cut short", Bmp(1, 1, 1, 8, 0, 54, 200).fill(20).v, true, kEarly},
   };
   for (const auto& c : cases) {
