@@ -158,8 +158,12 @@ void TFileForm::Thumbnailing_Resume() {
     };
     thumbEngine_ = std::make_unique<TThumbEngine>(*thumbHost_, *thumbCache_);
   }
-  WriteSpecialPictures();
-  thumbEngine_->Start(listing_, TThumbOptions{embeddedThumbs_, multiCoreThreads_});
+  try {
+    WriteSpecialPictures();
+    thumbEngine_->Start(listing_, TThumbOptions{embeddedThumbs_, multiCoreThreads_});
+  } catch (const std::exception&) {
+    return;  // no run: the entries keep their placeholders until F5
+  }
   thumbsRunning_ = true;
   thumbPercent_ = -1;
   thumbTimer_->setInterval(0);
