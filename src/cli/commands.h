@@ -22,5 +22,6 @@ int RunConvert(const std::vector<std::string>& args);
 int RunLab(const std::vector<std::string>& args);
 int RunPaths(const std::vector<std::string>& args);
 int RunExif(const std::vector<std::string>& args);
+int RunThumbs(const std::vector<std::string>& args);
 
 }  // namespace kelvra::cli

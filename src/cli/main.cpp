@@ -44,6 +44,14 @@ const Command kCommands[] = {
      "                        date alone (\"Taken = \" or \"Edited = \" and the date, or an empty line), one\n"
      "                        line per file",
      kelvra::cli::RunExif},
+    {"thumbs",
+     "thumbs [--threads N] [--redo] DIR...\n"
+     "                        build the explorer's thumbnail cache of each folder with its own engine and\n"
+     "                        files; one line per folder: files, made, from cache, failed, too large and\n"
+     "                        seconds; a file whose thumbnail failed is named on stderr; --threads N\n"
+     "                        decodes JPEG files on N threads (0..8, 0 and 1 none; default the viewer's\n"
+     "                        setting); --redo deletes the folder's cached thumbnails first",
+     kelvra::cli::RunThumbs},
     {"paths",
      "paths                   where this user's settings and data live and where the help pages are read\n"
      "                        from; fails when the help pages are missing",

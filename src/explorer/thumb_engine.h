@@ -96,6 +96,7 @@ class TThumbEngine {
   TThumbOptions options_;
   uint64_t generation_ = 0;
   bool running_ = false;
+  bool useWorkers_ = false;  // enough pending JPEG files for the workers
   size_t position_ = 0;       // next display position for the owner
   size_t nextCandidate_ = 0;  // next display position to offer the workers
   size_t inFlight_ = 0;
