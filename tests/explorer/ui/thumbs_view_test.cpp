@@ -233,7 +233,9 @@ TEST_F(ThumbsViewTest, ClearAsksThenDeletesOnlyTheCachesOwnFiles) {
   std::ofstream(root / "notes of mine.txt") << "keep me";
   fs::create_directories(root / "holiday");
   std::ofstream(root / "holiday" / "list.txt") << "keep me too";
-  fs::create_directories(RecentFolder());
+  const fs::path recent = ProgramFolder() / "recent";  // RecentFolder() would make it again
+  fs::create_directories(recent);
+  fs::create_directory_symlink(folder, recent / "photos");
   std::ofstream(ProgramFolder() / kHistoryFile) << "/tmp/\n";
 
   TFileForm form;
@@ -258,7 +260,8 @@ TEST_F(ThumbsViewTest, ClearAsksThenDeletesOnlyTheCachesOwnFiles) {
   EXPECT_FALSE(fs::exists(made));
   EXPECT_TRUE(fs::exists(root / "notes of mine.txt"));
   EXPECT_TRUE(fs::exists(root / "holiday" / "list.txt"));
-  EXPECT_FALSE(fs::exists(RecentFolder()));
+  EXPECT_FALSE(fs::exists(recent));
+  EXPECT_TRUE(fs::exists(folder / "one.jpg"));  // the link went, not what it pointed to
   EXPECT_FALSE(fs::exists(ProgramFolder() / kHistoryFile));
   EXPECT_EQ(form.ListStyle(), 0);
   EXPECT_EQ(form.CurrentFolder(), folder.string() + "/");
