@@ -42,15 +42,21 @@ void Visit(TFileForm& explorer, const std::string& folder, const char* what) {
     longest = std::max(longest, turn.restart());
   });
   clock.start();
+  explorer.ShowFolder(folder);
+  const qint64 listed = clock.elapsed();
   turn.start();
   ticker.start();
-  explorer.ShowFolder(folder);
   while (!explorer.ThumbnailingDone() && clock.elapsed() < 600000) QTest::qWait(1);
   ticker.stop();
   const TThumbCounts* c = explorer.ThumbCounts();
-  std::printf("%s: %lld ms, %zu files, %zu made, %zu from the cache, longest event-loop turn %lld ms\n", what,
-              static_cast<long long>(clock.elapsed()), c ? c->Files : 0, c ? c->Made : 0, c ? c->FromCache : 0,
-              static_cast<long long>(longest));
+  size_t present = 0;
+  for (size_t i = 0; i < explorer.Listing().Count(); ++i)
+    if (explorer.Listing().At(i).State == rsThumbPresent) ++present;
+  // Entries drawn before the run reached them were found by the view, not the run.
+  std::printf("%s: listed in %lld ms, thumbnails in %lld ms; %zu files, %zu made, %zu with a thumbnail; "
+              "longest event-loop turn %lld ms\n",
+              what, static_cast<long long>(listed), static_cast<long long>(clock.elapsed()), c ? c->Files : 0,
+              c ? c->Made : 0, present, static_cast<long long>(longest));
 }
 
 }  // namespace
