@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,6 +224,47 @@ TEST_F(ThumbsViewTest, DrawnThumbnailAtTheSmallestSizeWithAndWithoutSelection) {
   }
   for (const QPoint frame : {QPoint(0, 0), QPoint(1, 20), QPoint(63, 47), QPoint(62, 5), QPoint(30, 46)})
     EXPECT_EQ(selected.pixelColor(frame), highlight) << frame.x() << "," << frame.y();
+}
+
+// Redo thumbs makes the selected entries' thumbnails anew (all of them when nothing is
+// selected); Info counts what the root holds.
+TEST_F(ThumbsViewTest, RedoRemakesTheSelectedThumbnailsAndInfoCountsTheCache) {
+  const fs::path folder = dir / "photos";
+  fs::create_directories(folder);
+  for (const char* name : {"a.jpg", "b.jpg", "c.png"}) WritePicture(folder / name, 120, 90, name[2] == 'p' ? "PNG" : "JPG");
+  TFileForm form;
+  form.SetThumbSettings(root.string(), 0);
+  ShowThumbnails(form, folder);
+  const fs::path b = form.ThumbCache()->GetItemThumbPath(Record(form, "b.jpg"));
+  const fs::path c = form.ThumbCache()->GetItemThumbPath(Record(form, "c.png"));
+  // Marks that a remade file would not carry.
+  for (const fs::path& p : {b, c}) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto stamp = [](const fs::path& p) { return fs::last_write_time(p); };
+  const auto bBefore = stamp(b), cBefore = stamp(c);
+
+  form.SelectPositions({*form.Listing().Find("b.jpg")});
+  form.Item("mnuRedoThumbs")->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return form.ThumbnailingDone(); }));
+  EXPECT_EQ(form.ThumbCounts()->Made, 1u);
+  EXPECT_NE(stamp(b), bBefore);
+  EXPECT_EQ(stamp(c), cBefore);
+  EXPECT_EQ(Record(form, "b.jpg").State, rsThumbPresent);
+
+  form.SelectPositions({});
+  form.Item("mnuRedoThumbs")->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return form.ThumbnailingDone(); }));
+  EXPECT_EQ(form.ThumbCounts()->Made, 3u);
+  EXPECT_NE(stamp(c), cBefore);
+
+  form.Item("mnuCacheInfo")->trigger();
+  const auto info = dialogs.RecordsOf(TDialogKind::MsgBox);
+  ASSERT_EQ(info.size(), 1u);
+  const TCacheInfo counted = ThumbCacheInfo(root);
+  EXPECT_GE(counted.Files, 3u);
+  EXPECT_NE(info[0].text.find(counted.Root), std::string::npos) << info[0].text;
+  EXPECT_NE(info[0].text.find(std::to_string(counted.Files) + " cache files, " + FileSizeText(counted.Bytes)),
+            std::string::npos)
+      << info[0].text;
 }
 
 TEST_F(ThumbsViewTest, ClearAsksThenDeletesOnlyTheCachesOwnFiles) {
