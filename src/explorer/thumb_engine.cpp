@@ -66,36 +66,48 @@ struct TThumbEngine::TPool {
       TResult r;
       r.Generation = job.Generation;
       r.Record = job.Record;
-      TFileRecord found;
-      if (ReadThumbTrailer(job.CachePath, found)) {
-        r.FromCache = true;
-        r.CacheFailed = found.State == rsThumbFailed;
-        r.CacheWidth = found.PicWidth, r.CacheHeight = found.PicHeight;
-      } else {
-        try {
-          const std::vector<uint8_t> bytes = ReadWholeFile(job.Source, kMaxJpegFile);
-          if (job.Generation != Generation.load()) continue;
-          r.Decode = DecodeJpegThumb(bytes, job.Embedded, true, decoded);
-        } catch (...) {
-          r.Decode = {};
-          r.Decode.Error = kJpegErrHeader;
-        }
-        if (r.Decode.Ok && RenderThumb(decoded, thumb)) {
-          // Worker thumbnails carry only the picture's size in their trailer.
-          TFileRecord trailer{};
-          trailer.State = 0;
-          trailer.PicWidth = static_cast<uint16_t>(r.Decode.Width);
-          trailer.PicHeight = static_cast<uint16_t>(r.Decode.Height);
-          trailer.PicBits = 24;
-          r.Saved = SaveThumbFile(trailer, thumb, job.CachePath);
-        } else if (r.Decode.Ok) {
-          r.Decode.Ok = false;
-          r.Decode.Error = kJpegErrHeader;
-        }
-        decoded = TBitmap();
+      // The owner waits for every job it handed out: each one ends in a result.
+      try {
+        if (!Make(job, r, decoded, thumb)) continue;
+      } catch (...) {
+        r = TResult{job.Generation, job.Record};
+        r.Decode.Error = kJpegErrRetryJfif;  // not 666: the owner thread tries it again
       }
       Deliver(std::move(r));
     }
+  }
+
+  // False when the job belongs to a run that has ended.
+  bool Make(const TJob& job, TResult& r, TBitmap& decoded, TBitmap& thumb) {
+    TFileRecord found;
+    if (ReadThumbTrailer(job.CachePath, found)) {
+      r.FromCache = true;
+      r.CacheFailed = found.State == rsThumbFailed;
+      r.CacheWidth = found.PicWidth, r.CacheHeight = found.PicHeight;
+    } else {
+      try {
+        const std::vector<uint8_t> bytes = ReadWholeFile(job.Source, kMaxJpegFile);
+        if (job.Generation != Generation.load()) return false;
+        r.Decode = DecodeJpegThumb(bytes, job.Embedded, true, decoded);
+      } catch (...) {
+        r.Decode = {};
+        r.Decode.Error = kJpegErrHeader;
+      }
+      if (r.Decode.Ok && RenderThumb(decoded, thumb)) {
+        // Worker thumbnails carry only the picture's size in their trailer.
+        TFileRecord trailer{};
+        trailer.State = 0;
+        trailer.PicWidth = static_cast<uint16_t>(r.Decode.Width);
+        trailer.PicHeight = static_cast<uint16_t>(r.Decode.Height);
+        trailer.PicBits = 24;
+        r.Saved = SaveThumbFile(trailer, thumb, job.CachePath);
+      } else if (r.Decode.Ok) {
+        r.Decode.Ok = false;
+        r.Decode.Error = kJpegErrHeader;
+      }
+      decoded = TBitmap();
+    }
+    return true;
   }
 
   void Begin(int count) {
