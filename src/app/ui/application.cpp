@@ -305,6 +305,15 @@ void TApplicationShell::ConnectExplorer() {
   fileForm_->ShowViewer = [this] { ShowViewer(); };
   fileForm_->ViewerWindow = [this]() -> QWidget* { return webForm_.get(); };
   fileForm_->AddRecentFolder = webForm_->AddRecentFolder;
+  fileForm_->SetThumbSettings(cachePath_, viewer_.CoreThreads);
+  fileForm_->CachePathChanged = [this](const std::string& root) {
+    cachePath_ = root;
+    try {
+      Settings().WriteString(kRegistryKey, regvalue::kCachePath, cachePath_);
+    } catch (const std::exception& e) {
+      ShowMsgBox("", "", e.what(), mtError, mbOK, kAutomaticDefault, 0);
+    }
+  };
   // The viewer's file commands and the options change what the explorer lists.
   webForm_->RefreshExplorer = [this] {
     if (!fileForm_->CurrentFolder().empty()) fileForm_->UpdateFiles();

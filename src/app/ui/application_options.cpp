@@ -67,6 +67,7 @@ int TApplicationShell::ShowOptions(int page, QWidget* parent) {
   const int result = ShowOptionsDialog(page, webForm_->InFullScreen(), {viewer_, explorer_, saveProfile_}, host,
                                        [](int context) { ShowHelpContext(context); }, parent);
   tools->setEnabled(toolsWereEnabled);
+  fileForm_->SetThumbSettings(cachePath_, viewer_.CoreThreads);
   closeState_.PromptOnClose = viewer_.HideOnClose;
   return result;
 }

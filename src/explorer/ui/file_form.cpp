@@ -65,13 +65,17 @@ TFileForm::TFileForm(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   ConnectCommands();
   ConnectBrowseCommands();
+  ConnectThumbCommands();
   ApplySettings(TEControls8900());
   history_.Load(ProgramFolder() / kHistoryFile);
   TreeInit();
 }
 
 TFileForm::~TFileForm() {
-  // The views outlive the listing they show: detach them first.
+  // The workers finish before the listing they write into goes, and the views outlive
+  // the listing they show: detach them first.
+  closing_ = true;
+  DropThumbEngine();
   model_->SetListing(nullptr);
   try {
     history_.Save(ProgramFolder() / kHistoryFile);
@@ -212,7 +216,7 @@ void TFileForm::BuildBars() {
   xl_->setMovement(QListView::Static);
   xl_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   xl_->setWordWrap(true);
-  delegate_ = new TGridDelegate(this);
+  delegate_ = new TThumbDelegate(this);
   xl_->setItemDelegate(delegate_);
   details_ = new QTreeView(listStack_);
   details_->setObjectName("XLDetails");
@@ -300,6 +304,8 @@ void TFileForm::SetTreeWidth(int width) {
 
 void TFileForm::SetListStyle(int style) {
   if (style != 2 && style != 3 && style != 4) style = 0;
+  const bool wasThumbs = listStyle_ == 4;
+  const QSize wasIconSize = xl_->iconSize();
   listStyle_ = style;
   const char* item = style == 4 ? "mnuThumbnails" : style == 3 ? "mnuIcons" : style == 2 ? "mnuDetails" : "mnuList";
   Item(item)->setChecked(true);
@@ -331,6 +337,15 @@ void TFileForm::SetListStyle(int style) {
     xl_->setGridSize(QSize());
   }
   model_->SetThumbnails(style == 4, xl_->iconSize());
+  // Leaving the view or a new size stops the run; the thumbnail view starts it again
+  // from its first entry.
+  if (style != 4) {
+    if (wasThumbs) Thumbnailing_Stop();
+  } else if (!wasThumbs || wasIconSize != xl_->iconSize()) {
+    Thumbnailing_Stop();
+    PrepareThumbFolder();
+    PostCommand(30);
+  }
   const bool wasFocused = CurrentListView()->hasFocus();
   listStack_->setCurrentWidget(style == 2 ? static_cast<QWidget*>(details_) : static_cast<QWidget*>(xl_));
   if (wasFocused) CurrentListView()->setFocus();
@@ -383,6 +398,7 @@ void TFileForm::ApplyViewFields(const TEControls8900& s) {
     view->viewport()->setCursor(clickStyle_ == 2 ? Qt::PointingHandCursor : Qt::ArrowCursor);
   }
   useViewerForMedia_ = s.UseViewer != 0;
+  embeddedThumbs_ = s.EmbeddedThumbs;
   model_->SetToolTips(s.ToolTips);
   const QSignalBlocker quiet(thumbsBar_);
   thumbsBar_->setValue(std::clamp(s.ThumbStep, 1, kThumbSteps));

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "explorer/folder_history.h"
 #include "explorer/listing.h"
 #include "explorer/listing_sort.h"
+#include "explorer/thumb_engine.h"
 #include "platform/qt/menu_builder.h"
 #include "platform/window_bounds.h"
 
@@ -32,12 +34,29 @@ class QStackedWidget;
 class QToolBar;
 class QTreeView;
 class QTreeWidget;
+class QTimer;
 class QTreeWidgetItem;
 
 namespace kelvra {
 
 class TFileListModel;
 class TGridDelegate;
+class TThumbDelegate;
+
+// The engine's host in the window: tasks from the workers arrive as queued calls on
+// the UI thread; changed records are repainted; file icons come from the icon theme.
+class TFileFormThumbHost : public IThumbHost {
+ public:
+  std::function<void(std::function<void()>)> PostTask;
+  std::function<void(size_t)> Changed;
+  std::function<bool(const std::string&, std::string_view, TBitmap&)> Icon;
+
+  void Post(std::function<void()> task) override { PostTask(std::move(task)); }
+  void RecordChanged(size_t recordIndex) override { Changed(recordIndex); }
+  bool FileIcon(const std::string& path, std::string_view upperExt, TBitmap& icon) override {
+    return Icon(path, upperExt, icon);
+  }
+};
 
 // The message code of the window's deferred commands: even codes let pending events
 // through and post code + 1; odd codes do the work.
@@ -86,6 +105,29 @@ class TFileForm : public QMainWindow {
   std::function<QWidget*()> ViewerWindow;                      // for the tiling commands
   std::function<void(const std::string& folder)> AddRecentFolder;
 
+  // The thumbnail cache: the "CachePath" setting (empty: the default root) and the
+  // worker threads' option index (MultiCoreThreads, 0 = none). Stops thumbnailing.
+  void SetThumbSettings(const std::string& cachePath, int multiCoreThreads);
+  // Told the new root when "Cha&nge" moved the cache; the application stores it.
+  std::function<void(const std::string& root)> CachePathChanged;
+
+  // Background thumbnailing in the thumbnail view: one record per turn of the event
+  // loop, JPEG files on the workers. Resume does nothing outside the thumbnail view,
+  // while closing or once the listing is done; Stop shows the F5 hint when it ended a run.
+  void Thumbnailing_Resume();
+  void Thumbnailing_Stop(bool hint = true);
+  bool ThumbnailingRunning() const { return thumbsRunning_; }
+  bool ThumbnailingDone() const { return thumbsDone_; }
+  // What the current run found and made; nullptr before the first run.
+  const TThumbCounts* ThumbCounts() const;
+  // The cache in use (made on first use; nullptr when its root cannot be made).
+  TThumbCache* ThumbCache();
+  // "Redo thumbs" and Tools | Cache | "&Info", "&Clear", "Cha&nge".
+  void RedoThumbs();
+  void CacheInfo();
+  void CacheClear();
+  void CacheChange();
+
   // Navigation: every road ends in LookBoxChange, which takes the path box's text.
   void ShowFolder(const std::string& folder, const std::string& selectName = {});
   void LookBoxChange(bool fromHistory = false);
@@ -130,6 +172,8 @@ class TFileForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void customEvent(QEvent* event) override;
 
@@ -160,6 +204,14 @@ class TFileForm : public QMainWindow {
   void SyncTree();
   void TileWith(TTileMode mode);
   void StatusMessageSolo(const QString& text);
+  void ConnectThumbCommands();
+  bool PrepareThumbFolder();
+  void WriteSpecialPictures();
+  void ThumbIdle();
+  void ThumbProgress();
+  void PostThumbTask(std::function<void()> task);
+  void ThumbRecordChanged(size_t recordIndex);
+  void DropThumbEngine();
 
   TMenuSet menus_;
 
@@ -175,7 +227,7 @@ class TFileForm : public QMainWindow {
   QListView* xl_ = nullptr;
   QTreeView* details_ = nullptr;
   TFileListModel* model_ = nullptr;
-  TGridDelegate* delegate_ = nullptr;
+  TThumbDelegate* delegate_ = nullptr;
   QLabel* statusPanels_[4] = {};
 
   int treeWidth_ = 200;  // kept while the tree is hidden
@@ -188,7 +240,21 @@ class TFileForm : public QMainWindow {
   TFolderHistory history_;
   TSortState sort_;
   bool busy_ = false;  // a listing, a sort or an open is running
+  bool closing_ = false;
   std::string findText_;
+
+  // Thumbnailing. The engine is made on first use and dropped (its workers joined) when
+  // the window closes or the cache moves.
+  std::string cachePath_;
+  int multiCoreThreads_ = 0;
+  bool embeddedThumbs_ = true;
+  std::unique_ptr<TThumbCache> thumbCache_;
+  std::unique_ptr<TFileFormThumbHost> thumbHost_;
+  std::unique_ptr<TThumbEngine> thumbEngine_;
+  QTimer* thumbTimer_ = nullptr;
+  bool thumbsRunning_ = false;
+  bool thumbsDone_ = false;
+  int thumbPercent_ = -1;
 };
 
 }  // namespace kelvra

@@ -293,6 +293,7 @@ void TFileForm::LookBoxChange(bool fromHistory) {
 }
 
 void TFileForm::NavigateTo(const std::string& target, bool addToHistory) {
+  Thumbnailing_Stop();
   std::string folder = WithSlash(target);
   if (!IsDir(folder)) {
     ShowMsgBox("", "", kCannotAccess + target, mtWarning, mbOK, kAutomaticDefault, 0);
@@ -311,7 +312,9 @@ void TFileForm::NavigateTo(const std::string& target, bool addToHistory) {
 }
 
 bool TFileForm::UpdateFiles() {
-  if (busy_) return false;
+  if (busy_ || closing_) return false;
+  // No result of the old listing may land in the new one.
+  Thumbnailing_Stop(false);
   busy_ = true;
   StatusMessageSolo("Listing ...");
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -324,7 +327,12 @@ bool TFileForm::UpdateFiles() {
   Item("mnuSortComment")->setEnabled(listing_.CommentsLoaded());
   QApplication::restoreOverrideCursor();
   busy_ = false;
+  thumbsDone_ = false;
   UpdateStatusBar();
+  if (listStyle_ == 4) {
+    PrepareThumbFolder();
+    PostCommand(30);
+  }
   return listing_.Readable;
 }
 
@@ -375,6 +383,7 @@ void TFileForm::btnBookmarksClick() {
 
 void TFileForm::UserSort(TSortOrder order) {
   if (busy_) return;
+  Thumbnailing_Stop();
   busy_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   xl_->selectionModel()->clear();
@@ -383,6 +392,8 @@ void TFileForm::UserSort(TSortOrder order) {
   QApplication::restoreOverrideCursor();
   busy_ = false;
   UpdateStatusBar();
+  // The run goes by display positions: it starts again in the new order.
+  if (listStyle_ == 4 && !thumbsDone_) PostCommand(30);
 }
 
 void TFileForm::HeaderClick(int column) {
@@ -542,10 +553,19 @@ void TFileForm::ExplorerCommand(int code) {
     PostCommand(code + 1);
     return;
   }
-  if (busy_) return;
+  if (busy_ || closing_) return;
   switch (code) {
     case 1:
       if (panelSide_->isVisible()) SyncTree();
+      break;
+    case 21:
+      ThumbProgress();
+      break;
+    case 31:
+      if (listStyle_ == 4) {
+        Thumbnailing_Stop(false);
+        Thumbnailing_Resume();
+      }
       break;
     case 61:
       UpdateFiles();
@@ -580,6 +600,10 @@ bool TFileForm::eventFilter(QObject* watched, QEvent* event) {
       }
     return false;
   }
+  if (key->key() == Qt::Key_F5) {
+    PostCommand(60);
+    return true;
+  }
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     XLDblClick();
     return true;
@@ -593,6 +617,10 @@ bool TFileForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFileForm::closeEvent(QCloseEvent* event) {
+  // Hidden, not destroyed: the run stops and the busy workers are waited for.
+  closing_ = true;
+  Thumbnailing_Stop(false);
+  DropThumbEngine();
   QMainWindow::closeEvent(event);
   if (ShowViewer) ShowViewer();
 }

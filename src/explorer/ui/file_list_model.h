@@ -3,14 +3,18 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCache>
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include "explorer/listing.h"
+#include "imaging/bitmap.h"
 
 namespace kelvra {
+
+class TThumbCache;
 
 class TFileListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -22,8 +26,21 @@ class TFileListModel : public QAbstractTableModel {
   // The listing stays the caller's; call Reset after it changed or was reordered.
   void SetListing(TListing* listing);
   void Reset();
-  // Thumbnail view: picture files show a placeholder of the thumbnail size.
+  // Thumbnail view at a display size: entries show their cache file's picture, and
+  // pictures still to come a placeholder frame.
   void SetThumbnails(bool on, QSize size);
+  bool Thumbnails() const { return thumbnails_; }
+  // Where the thumbnails are read from; nullptr: placeholders only. The cache must have
+  // prepared the listed folder.
+  void SetThumbCache(const TThumbCache* cache);
+  // The special pictures of folders (1), too-large (3) and failed (4) entries, 168 x 126.
+  void SetSpecialPicture(int k, TBitmap picture);
+  // XLGetImageIdx: the entry's thumbnail at the display size, with the selected look
+  // (the highlight colour) or the unselected one (the 3D-light colour). Null while the
+  // thumbnail is still to come; a pending record whose cache file exists becomes done.
+  QPixmap ThumbPixmap(int position, bool selected) const;
+  // A record's thumbnail was made or its state changed: drop what was drawn and repaint.
+  void ThumbChanged(size_t recordIndex);
   void SetToolTips(bool on) { toolTips_ = on; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -37,13 +54,22 @@ class TFileListModel : public QAbstractTableModel {
   QString ToolTip(TFileRecord& record) const;
   // The icon of a file type, from the desktop's icon theme; looked up once per extension.
   QIcon TypeIcon(const TFileRecord& record) const;
+  QIcon TypeIconFor(const std::string& fileName) const;
   QIcon FolderIcon() const { return folderIcon_; }
 
  private:
+  void Reindex();  // positions of the records; drawn thumbnails dropped
+
   TListing* listing_ = nullptr;
   bool thumbnails_ = false;
   bool toolTips_ = true;
   QPixmap placeholder_;
+  QSize thumbSize_;
+  const TThumbCache* cache_ = nullptr;
+  TBitmap specials_[5];
+  std::vector<int> positionOf_;  // display position of each record number
+  // Drawn thumbnails by record number and look; bounded, since a folder may hold thousands.
+  mutable QCache<quint64, QPixmap> drawn_;
   QIcon folderIcon_;
   mutable QHash<QString, QIcon> typeIcons_;
 };
@@ -62,6 +88,14 @@ class TGridDelegate : public QStyledItemDelegate {
 
  private:
   bool hotUnderline_ = false;
+};
+
+// The thumbnail view's entries: the thumbnail 7 pixels right of the cell's left edge
+// (within the cell), the name below it.
+class TThumbDelegate : public TGridDelegate {
+ public:
+  using TGridDelegate::TGridDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace kelvra

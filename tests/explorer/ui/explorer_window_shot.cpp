@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
       [&] {
         explorer->ShowFolder(folder);
         explorer->Item("mnuThumbnails")->trigger();
+        for (int i = 0; i < 6000 && !explorer->ThumbnailingDone(); ++i) QTest::qWait(5);
         shot("explorer-thumbnails.png");
       },
       [&] {

@@ -61,8 +61,8 @@ TEST_F(FileFormTest, MenusFollowTheTable) {
     }
     if (a->isEnabled() && d.Kind != TMenuKind::Submenu) enabled.insert(d.Name);
   }
-  // The items whose commands belong to the file operations, the thumbnail cache, the
-  // slides and the special folders without a place here stay off.
+  // The items whose commands belong to the file operations, the slides and the special
+  // folders without a place here stay off.
   EXPECT_EQ(enabled,
             (std::set<std::string>{"mnuToolBar", "mnuButtonText", "mnuStatusBar", "mnuFolderTree", "mnuHelpContents",
                                    "mnuSelectAll", "mnuSelectFiles", "mnuSelectImages", "mnuInvertSelection",
@@ -71,7 +71,8 @@ TEST_F(FileFormTest, MenusFollowTheTable) {
                                    "mnuSortSizeDown", "mnuSortDate", "mnuSortDateDown", "mnuSortType", "mnuSortFamily",
                                    "mnuBack", "mnuNext", "mnuUp", "mnuHistory", "mnuRecent", "mnuGotoFolder",
                                    "mnuWindowsDocuments", "mnuTileViewerLeft", "mnuTileExplorerLeft",
-                                   "mnuOverlapRight", "mnuOverlapLeft", "mnuRecentAdd", "mnuRecentClear"}));
+                                   "mnuOverlapRight", "mnuOverlapLeft", "mnuRecentAdd", "mnuRecentClear",
+                                   "mnuRedoThumbs", "mnuCacheInfo", "mnuCacheClear", "mnuCacheChange"}));
   EXPECT_EQ(FindExplorerMenuItem("mnuCacheChange")->Parent, std::string("mnuCache"));
   EXPECT_EQ(FindExplorerMenuItem("nothing"), nullptr);
   EXPECT_EQ(form.Item("mnuFDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
