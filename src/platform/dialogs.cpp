@@ -464,6 +464,16 @@ std::vector<TFilterMethod> FilterMethods(const TFilterDlgParam& param) {
   }
 }
 
+std::string FilterDialogTitle(int32_t kind) {
+  switch (kind) {
+    case fkColorBalance: return "Color Balancing and Equalization";
+    case fkColorTemperature: return "Color Temperature, Hues and Tints";
+    case fkColorSaturation: return "Color Saturation";
+    case fkPosterize: return "Posterization and Hard (Contrast) Limiting";
+    default: return {};
+  }
+}
+
 size_t FilterStartItem(const TFilterDlgParam& param, size_t methodCount) {
   const bool honoured =
       param.Kind == fkColorBalance || param.Kind == fkColorTemperature || param.Kind == fkColorSaturation;

@@ -223,6 +223,8 @@ TFilterDlgResult FilterDlgAnswer(int32_t method, const std::array<int32_t, 3>& p
 // White balance's values for a picked colour (0x00BBGGRR) and the brightness slider: each
 // channel's offset that makes the colour the gray brightness + 255.
 TFilterDlgResult WhiteBalanceAnswer(int32_t brightness, uint32_t picked);
+// The window title of a kind with a method list ("" for the others: the caller's caption).
+std::string FilterDialogTitle(int32_t kind);
 // The item selected first: the record's start item where the kind honours it, else 0
 // (limited to the list).
 size_t FilterStartItem(const TFilterDlgParam& param, size_t methodCount);

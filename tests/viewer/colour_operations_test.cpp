@@ -420,7 +420,7 @@ TEST_F(ColourRows, WhiteBalanceWithoutAPickedColourSaysWhatToDo) {
   EXPECT_FALSE(doc.Modified());
   const auto told = dialogs.RecordsOf(TDialogKind::MsgBox);
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].caption, kWhiteBalanceCaption);
+  EXPECT_EQ(told[0].caption, "Color Balancing and Equalization");
   EXPECT_EQ(told[0].text, kWhiteBalanceNoColour);
 }
 

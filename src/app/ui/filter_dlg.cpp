@@ -27,7 +27,8 @@ TFilterDlg::TFilterDlg(const std::string& caption, const std::string& lowLabel, 
     : QDialog(parent), methods_(FilterMethods(param)), lowLabel_(lowLabel), highLabel_(highLabel),
       ownRanges_(param.OwnRanges) {
   setObjectName("FilterDlg");
-  setWindowTitle(caption.empty() ? QStringLiteral("Filter") : Text(caption));
+  const std::string title = FilterDialogTitle(param.Kind);
+  setWindowTitle(Text(!title.empty() ? title : caption));
   auto* column = new QVBoxLayout(this);
   list_ = new QListWidget(this);
   list_->setObjectName("FilterGroup");

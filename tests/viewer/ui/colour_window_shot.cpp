@@ -42,11 +42,23 @@ int main(int argc, char** argv) {
   form.show();
   int failures = 0;
   QTimer::singleShot(400, [&] {
+    // Whatever asks while the picture opens is answered with its default.
+    QTimer::singleShot(1500, [&] {
+      if (QWidget* asking = QApplication::activeModalWidget(); asking && !qobject_cast<kelvra::TFilterDlg*>(asking)) {
+        std::printf("closing %s \"%s\"\n", asking->metaObject()->className(), asking->windowTitle().toUtf8().constData());
+        asking->close();
+      }
+    });
     form.OpenChosenFiles({argv[3]});
+    std::printf("opened %d x %d\n", form.Document().PictureWidth(), form.Document().PictureHeight());
     QTimer::singleShot(600, [&] {
       auto* dialog = qobject_cast<kelvra::TFilterDlg*>(QApplication::activeModalWidget());
       if (dialog == nullptr) {
+        QWidget* other = QApplication::activeModalWidget();
+        std::printf("no filter dialog; modal: %s %s\n", other ? other->metaObject()->className() : "none",
+                    other ? other->windowTitle().toUtf8().constData() : "");
         ++failures;
+        if (other) other->close();
         return;
       }
       dialog->move(560, 120);

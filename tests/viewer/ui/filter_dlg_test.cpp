@@ -22,6 +22,7 @@ TEST(FilterDlg, MethodSetsUpTheValuesAndApplyAnswersThem) {
   test::QtApp();
   TFilterDlgParam sat = Kind(fkColorSaturation, 2);
   TFilterDlg dlg("", "", "", sat);
+  EXPECT_EQ(dlg.windowTitle(), "Color Saturation");
   EXPECT_EQ(dlg.FilterGroup()->count(), 7);
   EXPECT_EQ(dlg.FilterGroup()->currentRow(), 2);
   EXPECT_EQ(dlg.FilterGroup()->currentItem()->text(), "Naturalize CCD");
@@ -45,6 +46,10 @@ TEST(FilterDlg, LimitsKeepTheirOrderAndCancelAnswersCancel) {
   dlg.accept();
   EXPECT_EQ(dlg.Result().Method, 400);
   EXPECT_EQ(dlg.Result().Value1, 96);
+
+  TFilterDlg noise("Add Random Noise", "", "", Kind(fkRandomNoise));
+  EXPECT_EQ(noise.windowTitle(), "Add Random Noise") << "a kind without methods takes the caller's caption";
+  EXPECT_TRUE(noise.FilterGroup()->isHidden());
 
   TFilterDlg cancelled("", "", "", Kind(fkPosterize));
   cancelled.reject();
