@@ -217,9 +217,17 @@ bool ColorBalanceCommand(TPictureDocument& doc) {
 bool SaturationCommand(TPictureDocument& doc, bool naturalizing) {
   if (!Ready(doc)) return false;
   Measure(doc, true);
-  const TFilterDlgResult a =
+  const THistStats& stats = doc.Corrections.Stats;
+  const int32_t satMean = IntMean(stats.Sat.Sum, stats.PixelCount);
+  const int32_t satDeviation = IntDeviation(stats.Sat.Sum, stats.Sat.SumOfSquares, stats.PixelCount);
+  TFilterDlgResult a =
       ShowFilterDialog("", "", "", SaturationParam(SaturationBounds(doc.Corrections.Hist.HistSat), naturalizing));
   if (a.Cancelled()) return false;
+  // The recorded relative form is the change applied, whatever the dialog started from.
+  if (a.Method == 414) {
+    a.Extra1 = a.Value1 - satMean;
+    a.Extra2 = a.Value2 - satDeviation;
+  }
   TakeValues(doc.Corrections, a);
   return ApplyAnswer(doc, "ColourSaturation", a, SaturationLines(a), "Color saturation");
 }

@@ -58,7 +58,9 @@ bool ColorTemperatureCommand(TPictureDocument& doc);
 TEndPoints SaturationBounds(const THistogram& saturation);
 
 // The Lab lines each answer records (none for a method the command does not know). Colour
-// balance's remap to absolute means (429) records the shifts left in Param1..Param3.
+// balance's remap to absolute means (429) records the shifts left in Param1..Param3; the
+// saturation remap (414) its offsets, which the command takes from the picture's own
+// saturation mean and deviation.
 std::vector<std::string> SaturationLines(const TFilterDlgResult& answer);
 std::vector<std::string> TemperatureLines(const TFilterDlgResult& answer);
 std::vector<std::string> BalanceLines(const TFilterDlgResult& answer, const TCorrectionState& after);
