@@ -37,17 +37,8 @@ int main(int argc, char** argv) {
   const size_t bytes = photo.Store().Data.size();
   std::vector<uint8_t> to(bytes);
 
-  // Best of runs; prepare is not timed.
   const auto best = [runs](const std::function<void()>& prepare, const std::function<void()>& run) {
-    double ms = 1e30;
-    for (int i = 0; i < runs; ++i) {
-      prepare();
-      const auto t0 = std::chrono::steady_clock::now();
-      run();
-      const auto t1 = std::chrono::steady_clock::now();
-      ms = std::min(ms, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return ms;
+    return BestMs(runs, prepare, run);
   };
   std::printf("memcpy %.1f\n", best([] {}, [&] { std::memcpy(to.data(), photo.Store().Data.data(), bytes); }));
 

@@ -102,17 +102,33 @@ void DoReference(TBitmap& bitmap, TCorrectionState& state, bool saturationMode) 
   NormalizeEachChannel(bitmap, state, {mean, mean, mean}, {deviation, deviation, deviation});
 }
 
-void DoWhiteBalanceShift(TBitmap& bitmap, TCorrectionState& state, int32_t red, int32_t green, int32_t blue) {
+// The integer means and deviations of red, green and blue, measured now.
+struct TRgbLevels {
+  std::array<int32_t, 3> Means{}, Deviations{};
+};
+TRgbLevels MeasureRgbLevels(const TBitmap& bitmap, TCorrectionState& state) {
   MeasureWithStats(bitmap, state, false);
   const THistStats& s = state.Stats;
   const std::array<const TChannelSums*, 3> sums = {&s.Red, &s.Green, &s.Blue};
-  const std::array<int32_t, 3> shifts = {red, green, blue};
-  std::array<int32_t, 3> means{}, deviations{};
+  TRgbLevels l;
   for (size_t c = 0; c < 3; ++c) {
-    means[c] = IntMean(sums[c]->Sum, s.PixelCount) + shifts[c];
-    deviations[c] = IntDeviation(sums[c]->Sum, sums[c]->SumOfSquares, s.PixelCount);
+    l.Means[c] = IntMean(sums[c]->Sum, s.PixelCount);
+    l.Deviations[c] = IntDeviation(sums[c]->Sum, sums[c]->SumOfSquares, s.PixelCount);
   }
-  NormalizeEachChannel(bitmap, state, means, deviations);
+  return l;
+}
+
+void DoWhiteBalanceShift(TBitmap& bitmap, TCorrectionState& state, int32_t red, int32_t green, int32_t blue) {
+  const TRgbLevels l = MeasureRgbLevels(bitmap, state);
+  NormalizeEachChannel(bitmap, state, {l.Means[0] + red, l.Means[1] + green, l.Means[2] + blue}, l.Deviations);
+}
+
+void DoRemapRGB(TBitmap& bitmap, TCorrectionState& state, int32_t red, int32_t green, int32_t blue) {
+  const TRgbLevels l = MeasureRgbLevels(bitmap, state);
+  NormalizeEachChannel(bitmap, state, {red, green, blue}, l.Deviations);
+  state.Param1 = red - l.Means[0];
+  state.Param2 = green - l.Means[1];
+  state.Param3 = blue - l.Means[2];
 }
 
 void DoMapChannel(TBitmap& bitmap, TCorrectionState& state, int32_t mode, int32_t dMean, int32_t dDeviation) {

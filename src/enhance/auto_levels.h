@@ -32,6 +32,10 @@ void DoWhiteBalanceShift(TBitmap& bitmap, TCorrectionState& state, int32_t red, 
 // "MAP_RED", "MAP_GRN", "MAP_BLU", "MAP_SAT" (mode nmRed..nmBlue, nmSat): that channel to
 // its mean plus dMean and its deviation plus dDeviation.
 void DoMapChannel(TBitmap& bitmap, TCorrectionState& state, int32_t mode, int32_t dMean, int32_t dDeviation);
+// Red, green and blue to the absolute means given, each keeping its deviation; Param1..
+// Param3 become each target minus the channel's integer mean before, the shifts that
+// "MAP_RED", "MAP_GRN" and "MAP_BLU" would need for the same change.
+void DoRemapRGB(TBitmap& bitmap, TCorrectionState& state, int32_t red, int32_t green, int32_t blue);
 // "MAP_EQ": all three channels to one mean and deviation; with a percent other than 0
 // the picture first becomes the duplicate and that percent of it is mixed back in.
 void DoMapEqual(TBitmap& bitmap, TCorrectionState& state, int32_t mean, int32_t deviation, int32_t percent);

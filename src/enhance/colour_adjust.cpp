@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "enhance/hls.h"
+#include "enhance/auto_levels.h"
+#include "enhance/balance.h"
 #include "enhance/histogram.h"
 #include "enhance/pixel_walk.h"
 #include "enhance/tone_tables.h"
+#include "imaging/convert/color_depth.h"
 
 namespace kelvra {
 
@@ -181,6 +185,82 @@ void DoHardLimit(TBitmap& bitmap, TToneMaps& maps, int32_t method, int32_t low, 
     forChannels([&](int32_t ch) { SetHiRemap(maps, high, middle, ch); });
     ColorFilterBitmap(bitmap, maps);
   }
+}
+
+void DoUnCookMasked(TBitmap& bitmap, TCorrectionState& state, int32_t gamma) {
+  RequireTwentyFourBits(bitmap);
+  TKeptDuplicate kept(state);
+  state.DuplicateBitmap.Assign(bitmap);
+  DoUnCook(bitmap);
+  // The picture as it was is the target, the uncooked one the source.
+  std::swap(bitmap.Store(), state.DuplicateBitmap.Store());
+  state.Param1 = gamma;
+  state.Param2 = 99;
+  DoCompositeMask(bitmap, state.DuplicateBitmap, state.Maps, gamma, 99, true, false);
+}
+
+bool TintColours(TBitmap& bitmap, TToneMaps& maps, int32_t method, int32_t red, int32_t green, int32_t blue) {
+  RequireTwentyFourBits(bitmap);
+  if (method == 170) {
+    ColorTuneHLS(bitmap, red, green, LabSaturationShift(blue));
+    return true;
+  }
+  const int32_t values[3] = {red, green, blue};
+  ResetMaps(maps);
+  for (int32_t ch = 0; ch < 3; ++ch) {
+    switch (method) {
+      case 100:
+      case 102: SetGammaLUT(maps, values[ch], ch, false); break;
+      case 104: SetGammaLUT(maps, values[ch], ch, true); break;
+      case 110: SetBrightLUT(maps, values[ch], ch); break;
+      case 113: SetShiftLUT(maps, values[ch], ch); break;
+      case 120: SetContrastLUT(maps, values[ch], ch); break;
+      default: return false;
+    }
+  }
+  if (method == 102)
+    NegColorFilterBitmap(bitmap, maps);
+  else
+    ColorFilterBitmap(bitmap, maps);
+  return true;
+}
+
+bool AdjustSaturation(TBitmap& bitmap, TCorrectionState& state, int32_t method, int32_t v1, int32_t v2, int32_t v3) {
+  RequireTwentyFourBits(bitmap);
+  switch (method) {
+    case 135:
+      SetStretchLUT(state.Maps, v1, v2, 1);
+      SetGammaLUT(state.Maps, 100, 2, false);
+      SaturationFilterBitmap(bitmap, state.Maps);
+      if (v3 != 100) {
+        SetStretchLUT(state.Maps, 0, 255, 1);
+        SetGammaLUT(state.Maps, v3, 2, false);
+        SaturationFilterBitmap(bitmap, state.Maps);
+      }
+      return true;
+    case 241: DoDefog(bitmap, v1, v2); return true;
+    case 242: DoFilmNoir(bitmap, v1, v2, false); return true;
+    case 243: DoFilmNoir(bitmap, v1, v2, true); return true;
+    case 244: ApplyGrayRule(bitmap); return true;
+    case 246: DoFilmNoir(bitmap, v1, 255, false); return true;
+    case 414:
+      DoCalcHistogram(bitmap, true, false, state.Hist, &state.Stats);
+      state.Param1 = v1;
+      state.Param2 = v2;
+      DoNormalize(bitmap, state, nmSat);
+      return true;
+    default: return false;
+  }
+}
+
+void BalanceColours(TBitmap& bitmap, TCorrectionState& state, int32_t method, int32_t v1, int32_t v2, int32_t v3) {
+  RequireTwentyFourBits(bitmap);
+  if (method == 160)
+    DoWhiteBalanceShift(bitmap, state, v1, v2, v3);
+  else if (method == 429)
+    DoRemapRGB(bitmap, state, v1, v2, v3);
+  else
+    DoMapEqual(bitmap, state, v1, v2, v3);
 }
 
 }  // namespace kelvra

@@ -31,6 +31,11 @@ void DoDefog(TBitmap& bitmap, int32_t filter, int32_t effect);
 // pixel as it was.
 void DoUnCook(TBitmap& bitmap);
 
+// Uncook through the luminance mask, inverted, so the darkening lands in the shadows:
+// the uncooked picture is blended into the picture as it was with the mask gamma.
+// DuplicateBitmap is working space; the user's duplicate comes back.
+void DoUnCookMasked(TBitmap& bitmap, TCorrectionState& state, int32_t gamma);
+
 // Per channel (red, green, blue), minus the lowest level whose count exceeds 48, or 0.
 struct TZeroShifts {
   int32_t Red = 0, Green = 0, Blue = 0;
@@ -60,5 +65,24 @@ void RandomNoise(TBitmap& bitmap, int32_t redAmplitude, int32_t greenAmplitude, 
 // middle..255 when high - middle > 3. The second pass runs on the first one's maps, so
 // the shadows go through their remap twice.
 void DoHardLimit(TBitmap& bitmap, TToneMaps& maps, int32_t method, int32_t low, int32_t middle, int32_t high);
+
+// The colour temperature passes, red, green and blue each with its own value: 100 gamma,
+// 102 gamma on the negative (suppression), 104 gamma fill, 110 brightness, 113 shift,
+// 120 contrast (tone tables built fresh), 170 HLS tuning (hue, lightness, saturation on the
+// Lab's scale). False, and nothing changes, for any other method.
+bool TintColours(TBitmap& bitmap, TToneMaps& maps, int32_t method, int32_t red, int32_t green, int32_t blue);
+
+// The colour saturation passes: 135 the saturation stretched between v1 and v2, then its
+// gamma v3 when not 100; 241 defog (v1, v2); 242 and 243 the film-noir blend (v1, v2) on
+// the RGB or CCD measures; 244 true gray; 246 the RGB blend (v1, 255); 414 the saturation
+// normalised to mean v1 and deviation v2. False, and nothing changes, for any other method.
+bool AdjustSaturation(TBitmap& bitmap, TCorrectionState& state, int32_t method, int32_t v1, int32_t v2, int32_t v3);
+
+// The colour balance passes: 160 each channel's mean moved by its value (spread kept);
+// 429 red, green and blue to the means v1, v2, v3 (spread kept), leaving in Param1..Param3
+// each target minus the channel's mean before; any other method all channels to mean v1
+// and deviation v2, with v3 percent of the picture as it was mixed back in when v3 is
+// not 0 (DuplicateBitmap is the working space then).
+void BalanceColours(TBitmap& bitmap, TCorrectionState& state, int32_t method, int32_t v1, int32_t v2, int32_t v3);
 
 }  // namespace kelvra

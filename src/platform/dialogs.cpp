@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 
@@ -23,6 +24,7 @@ std::string KindName(TDialogKind kind) {
     case TDialogKind::ScrollValue: return "scroll value dialog";
     case TDialogKind::Resize: return "size dialog";
     case TDialogKind::Quad: return "grid dialog";
+    case TDialogKind::Filter: return "filter dialog";
     default: return "status window";
   }
 }
@@ -134,6 +136,10 @@ int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLa
 TResizeResult ShowResizeDialog(const TResizeRequest& request) { return Dialogs().ShowResizeDialog(request); }
 
 TQuadResult ShowQuadDialog(const TQuadRequest& request) { return Dialogs().ShowQuadDialog(request); }
+TFilterDlgResult ShowFilterDialog(const std::string& caption, const std::string& lowLabel, const std::string& highLabel,
+                                  const TFilterDlgParam& param) {
+  return Dialogs().ShowFilterDialog(caption, lowLabel, highLabel, param);
+}
 
 // ---- TNonInteractiveDialogs
 
@@ -169,6 +175,11 @@ TResizeResult TNonInteractiveDialogs::ShowResizeDialog(const TResizeRequest&) { 
 
 TQuadResult TNonInteractiveDialogs::ShowQuadDialog(const TQuadRequest&) { return {}; }
 
+TFilterDlgResult TNonInteractiveDialogs::ShowFilterDialog(const std::string&, const std::string&, const std::string&,
+                                                          const TFilterDlgParam&) {
+  return {};
+}
+
 // ---- TScriptedDialogs
 
 void TScriptedDialogs::QueueListResult(int result, std::optional<std::vector<std::string>> list,
@@ -185,7 +196,7 @@ std::vector<TDialogRecord> TScriptedDialogs::RecordsOf(TDialogKind kind) const {
 
 bool TScriptedDialogs::AllAnswersUsed() const {
   return msgResults_.empty() && inputs_.empty() && lists_.empty() && folders_.empty() && cancels_.empty() &&
-         values_.empty() && scrollValues_.empty() && resizes_.empty() && quads_.empty();
+         values_.empty() && scrollValues_.empty() && resizes_.empty() && quads_.empty() && filters_.empty();
 }
 
 TDialogRecord& TScriptedDialogs::Add(TDialogKind kind, const std::string& caption, const std::string& text,
@@ -351,6 +362,154 @@ TQuadResult TScriptedDialogs::ShowQuadDialog(const TQuadRequest& request) {
   r.quadResult = answer.value_or(TQuadResult{});
   r.result = r.quadResult.Cancelled ? 0 : 1;
   return r.quadResult;
+}
+
+TFilterDlgResult TScriptedDialogs::ShowFilterDialog(const std::string& caption, const std::string& lowLabel,
+                                                    const std::string& highLabel, const TFilterDlgParam& param) {
+  TDialogRecord& r = Add(TDialogKind::Filter, caption);
+  r.mode = param.Kind;
+  r.items = {lowLabel, highLabel};
+  r.filter = param;
+  if (filters_.empty() && strict_) Unexpected(r);
+  const std::optional<TFilterDlgResult> answer = filters_.empty() ? std::nullopt : filters_.front();
+  if (!filters_.empty()) filters_.pop_front();
+  r.filtered = answer.value_or(TFilterDlgResult{});
+  r.result = r.filtered.Cancelled() ? 0 : 1;
+  return r.filtered;
+}
+
+// ---- The filter dialog's methods
+
+namespace {
+
+TFilterSlider Slider(int32_t min, int32_t max, int32_t position, int32_t large = 8, int32_t small = 1) {
+  TFilterSlider s;
+  s.Min = min;
+  s.Max = max;
+  s.Position = std::clamp(position, min, max);
+  s.LargeStep = large;
+  s.SmallStep = small;
+  return s;
+}
+
+TFilterMethod Method(int32_t code, std::string name, TFilterSlider s1 = {}, TFilterSlider s2 = {},
+                     TFilterSlider s3 = {}) {
+  return TFilterMethod{code, std::move(name), {std::move(s1), std::move(s2), std::move(s3)}};
+}
+
+TFilterSlider Labelled(TFilterSlider s, std::string low, std::string high) {
+  s.LowLabel = std::move(low);
+  s.HighLabel = std::move(high);
+  return s;
+}
+
+std::vector<TFilterMethod> BalanceMethods() {
+  const TFilterSlider brightness = Slider(8, 240, 128), contrast = Slider(3, 127, 64), mix = Slider(0, 99, 0);
+  const TFilterSlider channel = Slider(1, 255, 128);
+  return {Method(160, "White Balance (Customize)", Slider(-255, 255, 0)),
+          Method(499, "Normalize", brightness, contrast, mix), Method(499, "Reference", brightness, contrast, mix),
+          Method(429, "RGB Remap", channel, channel, channel)};
+}
+
+std::vector<TFilterMethod> TemperatureMethods(const TFilterDlgParam& p) {
+  const TFilterSlider plain = Slider(-255, 255, 0);
+  const TFilterSlider gamma = Slider(1, 300, 100, 10);
+  const TFilterSlider less = Labelled(Slider(-500, 500, 0, 10), "-500 (less)", "+500 (more)");
+  const auto shifts = [&p] {
+    return std::array<TFilterSlider, 3>{Slider(-255, 255, p.SuggestedShifts[0]), Slider(-255, 255, p.SuggestedShifts[1]),
+                                        Slider(-255, 255, p.SuggestedShifts[2])};
+  };
+  const std::array<TFilterSlider, 3> suggested = shifts();
+  return {Method(170, "HLS Color Model", Labelled(Slider(-180, 180, 0, 10), "-180 (mag)", "+180 (yel)"), less, less),
+          Method(110, "RGB Brightness", suggested[0], suggested[1], suggested[2]),
+          Method(113, "RGB Shifting", suggested[0], suggested[1], suggested[2]),
+          Method(120, "RGB Contrast", plain, plain, plain),
+          Method(104, "RGB Gamma Fill", gamma, gamma, gamma),
+          Method(100, "RGB Gamma", gamma, gamma, gamma),
+          Method(102, "RGB Gamma Suppression", gamma, gamma, gamma)};
+}
+
+std::vector<TFilterMethod> SaturationMethods(const TFilterDlgParam& p) {
+  return {Method(135, "Saturation levels", Slider(0, 255, p.SuggestedSatLevels[0]), Slider(0, 255, p.SuggestedSatLevels[1]),
+                 Slider(1, 500, 100)),
+          Method(414, "Remap Saturation", Slider(8, 240, 128), Slider(3, 127, 64)),
+          Method(243, "Naturalize CCD", Slider(0, 255, 128), Slider(0, 255, 52)),
+          Method(242, "Naturalize RGB", Slider(0, 255, 128), Slider(0, 255, 52)),
+          Method(241, "DeFog", Slider(0, 255, 255), Slider(0, 255, 64)),
+          Method(244, "True gray"),
+          Method(246, "Pseudo gray", Slider(0, 255, 255))};
+}
+
+std::vector<TFilterMethod> PosterizeMethods() {
+  const TFilterSlider low = Slider(0, 255, 0), middle = Slider(1, 255, 128), high = Slider(1, 255, 255);
+  return {Method(251, "Posterize", Slider(2, 7, 3, 1)), Method(400, "Limit: All planes", low, middle, high),
+          Method(401, "Limit: Red plane", low, middle, high), Method(402, "Limit: Green plane", low, middle, high),
+          Method(403, "Limit: Blue plane", low, middle, high)};
+}
+
+}  // namespace
+
+std::vector<TFilterMethod> FilterMethods(const TFilterDlgParam& param) {
+  switch (param.Kind) {
+    case fkColorBalance: return BalanceMethods();
+    case fkColorTemperature: return TemperatureMethods(param);
+    case fkColorSaturation: return SaturationMethods(param);
+    case fkPosterize: return PosterizeMethods();
+    default: {
+      // A kind without a method list: the caller's groups as they come.
+      TFilterMethod m{param.Kind, {}, param.Groups};
+      if (!param.OwnRanges) m.Sliders[1] = m.Sliders[2] = m.Sliders[0];
+      return {m};
+    }
+  }
+}
+
+std::string FilterDialogTitle(int32_t kind) {
+  switch (kind) {
+    case fkColorBalance: return "Color Balancing and Equalization";
+    case fkColorTemperature: return "Color Temperature, Hues and Tints";
+    case fkColorSaturation: return "Color Saturation";
+    case fkPosterize: return "Posterization and Hard (Contrast) Limiting";
+    default: return {};
+  }
+}
+
+size_t FilterStartItem(const TFilterDlgParam& param, size_t methodCount) {
+  const bool honoured =
+      param.Kind == fkColorBalance || param.Kind == fkColorTemperature || param.Kind == fkColorSaturation;
+  if (!honoured || param.StartItem < 0 || methodCount == 0) return 0;
+  return std::min(static_cast<size_t>(param.StartItem), methodCount - 1);
+}
+
+TFilterDlgResult FilterDlgAnswer(int32_t method, const std::array<int32_t, 3>& positions,
+                                 const std::array<int32_t, 3>& starts) {
+  TFilterDlgResult r;
+  r.Method = method;
+  r.Count = positions[0];
+  r.Value1 = positions[0];
+  r.Value2 = positions[1];
+  r.Value3 = positions[2];
+  if (method >= 400 && method <= 403) {
+    if (r.Value2 < r.Value1) r.Value1 = std::max(0, r.Value2 - 4);
+    if (r.Value3 < r.Value2) r.Value3 = std::min(255, r.Value2 + 4);
+  }
+  if (method == 414 || (method >= 411 && method <= 413) || method == 423) {
+    r.Extra1 = positions[0] - starts[0];
+    r.Extra2 = positions[1] - starts[1];
+  }
+  return r;
+}
+
+TFilterDlgResult WhiteBalanceAnswer(int32_t brightness, uint32_t picked) {
+  const int32_t o = brightness + 255;
+  TFilterDlgResult r;
+  r.Method = 160;
+  r.Count = brightness;
+  r.Value1 = o - static_cast<int32_t>(picked & 0xFF);
+  r.Value2 = o - static_cast<int32_t>((picked >> 8) & 0xFF);
+  r.Value3 = o - static_cast<int32_t>((picked >> 16) & 0xFF);
+  r.ColourPicked = true;
+  return r;
 }
 
 }  // namespace kelvra

@@ -160,6 +160,75 @@ struct TQuadResult {
   friend bool operator==(const TQuadResult&, const TQuadResult&) = default;
 };
 
+// One slider group of the filter dialog: range, start position, steps and end labels.
+struct TFilterSlider {
+  int32_t Min = 0, Max = 0, Position = 0;
+  int32_t LargeStep = 0, SmallStep = 0;
+  std::string LowLabel, HighLabel;
+  friend bool operator==(const TFilterSlider&, const TFilterSlider&) = default;
+};
+
+// What a command hands the filter dialog. Kind picks the dialog's methods; StartItem is
+// the method chosen first for the kinds that honour it.
+struct TFilterDlgParam {
+  std::array<TFilterSlider, 3> Groups{};
+  std::array<int32_t, 3> SuggestedShifts{};  // red, green, blue (colour temperature)
+  int32_t Kind = 0;
+  int32_t StartItem = 0;
+  bool OwnRanges = true;                     // each group its own range and labels
+  std::array<int32_t, 2> SuggestedLevels{};  // low, high gray level (contrast kinds)
+  std::array<int32_t, 2> SuggestedSatLevels{};  // low, high saturation level
+  friend bool operator==(const TFilterDlgParam&, const TFilterDlgParam&) = default;
+};
+
+// The count of a cancelled filter dialog.
+inline constexpr int32_t kFilterDlgCancelled = -999;
+
+// The filter dialog's answer: the method, the first slider's position (kFilterDlgCancelled
+// on Cancel), the three values and the two offsets of the relative methods.
+struct TFilterDlgResult {
+  int32_t Method = 0;
+  int32_t Count = kFilterDlgCancelled;
+  int32_t Value1 = 0, Value2 = 0, Value3 = 0;
+  int32_t Extra1 = 0, Extra2 = 0;
+  // White balance (method 160) gets its values from a colour picked in the picture; false
+  // when the user applied it without picking one.
+  bool ColourPicked = false;
+  bool Cancelled() const { return Count == kFilterDlgCancelled; }
+  friend bool operator==(const TFilterDlgResult&, const TFilterDlgResult&) = default;
+};
+
+// The filter dialog's kinds used by the colour commands.
+inline constexpr int32_t fkRandomNoise = 115;
+inline constexpr int32_t fkColorBalance = 9990160;
+inline constexpr int32_t fkColorTemperature = 9990170;
+inline constexpr int32_t fkColorSaturation = 9990240;
+inline constexpr int32_t fkPosterize = 9990400;
+
+// One method a kind offers: its code, its name in the method list, and the three sliders
+// as that method sets them up (a slider with Min == Max is not used).
+struct TFilterMethod {
+  int32_t Method = 0;
+  std::string Name;
+  std::array<TFilterSlider, 3> Sliders{};
+};
+// The methods of a kind in list order, set up from the caller's record (its groups and
+// suggestions). A kind without a method list gives one entry whose code is the kind.
+std::vector<TFilterMethod> FilterMethods(const TFilterDlgParam& param);
+// The answer to Apply for a method with the sliders at positions (starts: where they
+// began): count = slider 1; the hard-limit methods keep low below middle and high above
+// it; the relative methods give their offsets from the starts.
+TFilterDlgResult FilterDlgAnswer(int32_t method, const std::array<int32_t, 3>& positions,
+                                 const std::array<int32_t, 3>& starts);
+// White balance's values for a picked colour (0x00BBGGRR) and the brightness slider: each
+// channel's offset that makes the colour the gray brightness + 255.
+TFilterDlgResult WhiteBalanceAnswer(int32_t brightness, uint32_t picked);
+// The window title of a kind with a method list ("" for the others: the caller's caption).
+std::string FilterDialogTitle(int32_t kind);
+// The item selected first: the record's start item where the kind honours it, else 0
+// (limited to the list).
+size_t FilterStartItem(const TFilterDlgParam& param, size_t methodCount);
+
 // The index of a single button bit, for defaultButton: ButtonIndex(mbNo) == 1.
 constexpr int ButtonIndex(uint32_t button) {
   int i = 0;
@@ -224,6 +293,11 @@ class IDialogs {
   virtual TResizeResult ShowResizeDialog(const TResizeRequest& request) = 0;
   // The grid dialog: the grid and cell chosen on OK, or a cancelled result.
   virtual TQuadResult ShowQuadDialog(const TQuadRequest& request) = 0;
+  // The filter dialog: a method and three values, or a result whose Count is
+  // kFilterDlgCancelled. caption titles the window; the labels name all three sliders'
+  // ends when the record's own ranges are off.
+  virtual TFilterDlgResult ShowFilterDialog(const std::string& caption, const std::string& lowLabel,
+                                            const std::string& highLabel, const TFilterDlgParam& param) = 0;
 };
 
 // The current implementation (the non-interactive one until another is set).
@@ -260,11 +334,13 @@ int32_t ShowScrollValueDialog(const std::string& title, const std::string& lowLa
                               const TScrollValueSetup& setup);
 TResizeResult ShowResizeDialog(const TResizeRequest& request);
 TQuadResult ShowQuadDialog(const TQuadRequest& request);
+TFilterDlgResult ShowFilterDialog(const std::string& caption, const std::string& lowLabel, const std::string& highLabel,
+                                  const TFilterDlgParam& param);
 
 // kelvra-cli: no questions. Messages go to the error stream as "caption: text" (errors and
 // warnings) or "info: caption: text" (the other types; the standard title stands in for an
 // empty caption); a message box returns DefaultResult, an input false, a list -1, the
-// folder picker false, the value, size and grid dialogs their Cancel answers, StatusCancel false. The
+// folder picker false, the value, size, grid and filter dialogs their Cancel answers, StatusCancel false. The
 // status window shows nothing.
 class TNonInteractiveDialogs : public IDialogs {
  public:
@@ -288,6 +364,8 @@ class TNonInteractiveDialogs : public IDialogs {
                                 const TScrollValueSetup& setup) override;
   TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
   TQuadResult ShowQuadDialog(const TQuadRequest& request) override;
+  TFilterDlgResult ShowFilterDialog(const std::string& caption, const std::string& lowLabel,
+                                    const std::string& highLabel, const TFilterDlgParam& param) override;
 
  private:
   std::ostream* err_;
@@ -305,7 +383,8 @@ enum class TDialogKind {
   Value,
   ScrollValue,
   Resize,
-  Quad
+  Quad,
+  Filter
 };
 
 // One call made to TScriptedDialogs, with what it was given and what it answered.
@@ -329,6 +408,8 @@ struct TDialogRecord {
   TResizeResult resized;           // size dialog answer
   TQuadRequest quad;               // grid dialog
   TQuadResult quadResult;          // grid dialog answer
+  TFilterDlgParam filter;          // filter dialog record (caption in caption, labels in items)
+  TFilterDlgResult filtered;       // filter dialog answer
   int result = 0;  // modal result, list result, 1/0 for true/false (size and grid dialogs: Ok/Cancel), progress
                    // percent, value answer
 };
@@ -365,6 +446,8 @@ class TScriptedDialogs : public IDialogs {
   void QueueResize(std::optional<TResizeResult> answer) { resizes_.push_back(answer); }
   // The grid dialog's answer on OK; nullopt = Cancel.
   void QueueQuad(std::optional<TQuadResult> answer) { quads_.push_back(answer); }
+  // The filter dialog's answer; nullopt = Cancel.
+  void QueueFilter(std::optional<TFilterDlgResult> answer) { filters_.push_back(answer); }
 
   const std::vector<TDialogRecord>& Records() const { return records_; }
   // The records of one kind, in call order.
@@ -393,6 +476,8 @@ class TScriptedDialogs : public IDialogs {
                                 const TScrollValueSetup& setup) override;
   TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
   TQuadResult ShowQuadDialog(const TQuadRequest& request) override;
+  TFilterDlgResult ShowFilterDialog(const std::string& caption, const std::string& lowLabel,
+                                    const std::string& highLabel, const TFilterDlgParam& param) override;
 
  private:
   struct TListAnswer {
@@ -414,6 +499,7 @@ class TScriptedDialogs : public IDialogs {
   std::deque<std::optional<int32_t>> scrollValues_;
   std::deque<std::optional<TResizeResult>> resizes_;
   std::deque<std::optional<TQuadResult>> quads_;
+  std::deque<std::optional<TFilterDlgResult>> filters_;
   std::vector<TDialogRecord> records_;
   bool cancelled_ = false;
   bool statusOpen_ = false;

@@ -17,6 +17,7 @@ constexpr TAutoFixCommand kCommands[] = {
     {"mnuAutoFlash", "AutoFlash", {}, "mnuFixUnderExposure", true},
     {"mnuAutoWhite", "AutoWhite", {}, "mnuColorBalance", false},
     {"btnBoostSaturation", "BoostSaturation", {"AUTO_SATURATE", "GAMMA_SATURATION=116"}, "mnuSaturation", true},
+    {"btnNaturalize", "NaturalizeCamera", {"NATURALIZE_CCD=128,52"}, "mnuSaturation", true},
 };
 
 // The picture as the measuring passes read it: 24 bits, the picture itself when it is.

@@ -25,10 +25,14 @@ void RunTuneHLS(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) {
 }
 void RunNaturalizeRGB(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoFilmNoir(b, a[0], a[1], false); }
 void RunNaturalizeCCD(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoFilmNoir(b, a[0], a[1], true); }
+void RunNaturalizeCamera(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilmNoir(b, 128, 52, true); }
 void RunRGBMax(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilmNoir(b, 255, 255, false); }
 void RunRGBMin(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoFilmNoir(b, 0, 255, false); }
 void RunDefog(TBitmap& b, const TOperationArgs& a, const TOperationEnv&) { DoDefog(b, a[0], a[1]); }
 void RunUnCook(TBitmap& b, const TOperationArgs&, const TOperationEnv&) { DoUnCook(b); }
+void RunUnCookMasked(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  DoUnCookMasked(b, State(env), a[0]);
+}
 void RunRandomNoise(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
   TCorrectionState& s = State(env);
   s.Param1 = a[0];
@@ -77,6 +81,27 @@ void RunGammaSaturation(TBitmap& b, const TOperationArgs& a, const TOperationEnv
   SetStretchLUT(maps, 0, 255, 1);
   SetGammaLUT(maps, a[0], 2, false);
   SaturationFilterBitmap(b, maps);
+}
+
+template <int32_t Method>
+void RunTint(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  TintColours(b, State(env).Maps, Method, a[0], a[1], a[2]);
+}
+template void RunTint<100>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunTint<102>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunTint<104>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunTint<110>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunTint<113>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+template void RunTint<120>(TBitmap&, const TOperationArgs&, const TOperationEnv&);
+
+void RunColourTemperature(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  TintColours(b, State(env).Maps, a[0], a[1], a[2], a[3]);
+}
+void RunColourSaturation(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  AdjustSaturation(b, State(env), a[0], a[1], a[2], a[3]);
+}
+void RunColourBalance(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env) {
+  BalanceColours(b, State(env), a[0], a[1], a[2], a[3]);
 }
 
 void AddArtifact(TBitmap& bitmap, int32_t strength) {

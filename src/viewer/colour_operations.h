@@ -15,12 +15,17 @@ void RunTuneHLS(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "NATURALIZE_RGB", "NATURALIZE_CCD": filter A1, effect A2.
 void RunNaturalizeRGB(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 void RunNaturalizeCCD(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// The "Make digital camera pictures more natural" button: the CCD blend with filter 128
+// and effect 52.
+void RunNaturalizeCamera(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "RGBMAX", "RGBMIN": gray from the largest or smallest component.
 void RunRGBMax(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 void RunRGBMin(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "DEFOG": filter A1, effect A2.
 void RunDefog(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 void RunUnCook(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "UNCOOK_EX": uncook through the inverted luminance mask with gamma A1.
+void RunUnCookMasked(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // Random noise with the amplitudes A1..A3 (red, green, blue), which go to Param1..Param3.
 void RunRandomNoise(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // The red-eye rule inside A1 left, A2 top, A3 right, A4 bottom (exclusive).
@@ -39,6 +44,15 @@ void RunMapEqual(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "SATURATION": the saturation stretched from A1..A2; "GAMMA_SATURATION": its gamma A1.
 void RunSaturationStretch(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 void RunGammaSaturation(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// "GAMMA", "GAMMA_SUPPRESS", "GAMMA_FILL", "BRIGHTNESS", "SHIFT", "CONTRAST": the tone
+// table of the method (TintColours) with A1 red, A2 green, A3 blue.
+template <int32_t Method>
+void RunTint(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+// The three dialog commands' rows, which no script names: A1 the dialog's method, A2..A4
+// its three values.
+void RunColourTemperature(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunColourSaturation(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
+void RunColourBalance(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);
 // "ARTIFACT": a JPEG round trip in memory at strength A1 (limited to 1..255). A failed
 // encode or decode throws and leaves the bitmap as it was.
 void RunArtifact(TBitmap& b, const TOperationArgs& a, const TOperationEnv& env);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "enhance/histogram.h"
 #include "enhance/hls.h"
 #include "tone_test_support.h"
 
@@ -166,6 +167,106 @@ TEST(ColourAdjust, HardLimitRemapsInTwoPasses) {
   DoHardLimit(b, maps, 401, 22, 25, 200);
   EXPECT_EQ(GetPixel(b, 10, 0), (TRgb{10, 10, 10})) << "25 - 22 is not above 3";
   EXPECT_EQ(GetPixel(b, 210, 0), (TRgb{255, 210, 210}));
+}
+
+// A gray ramp 0..255 one row high.
+TBitmap GrayRamp() {
+  TBitmap b;
+  b.SetSize(256, 1);
+  for (int i = 0; i < 256; ++i) PutPixel(b, i, 0, {i, i, i});
+  return b;
+}
+
+TEST(ColourAdjust, TemperatureMethodsBuildTheirOwnTables) {
+  // Maps an earlier command left must not take part.
+  TToneMaps maps = InvertedMaps();
+  TBitmap shifted = GrayRamp();
+  ASSERT_TRUE(TintColours(shifted, maps, 113, 10, 0, -10));
+  const std::vector<std::pair<int, TRgb>> levels = {
+      {0, {0, 0, 0}}, {5, {15, 5, 0}}, {128, {138, 128, 118}}, {250, {255, 250, 240}}};
+  for (const auto& [in, out] : levels) EXPECT_EQ(GetPixel(shifted, in, 0), out) << "level " << in;
+
+  // Suppression is the plain gamma run on the negative and turned back.
+  TBitmap suppressed = GrayRamp(), viaNegative = GrayRamp();
+  ASSERT_TRUE(TintColours(suppressed, maps, 102, 150, 150, 150));
+  Negative(viaNegative);
+  ASSERT_TRUE(TintColours(viaNegative, maps, 100, 150, 150, 150));
+  Negative(viaNegative);
+  EXPECT_EQ(suppressed.Store().Data, viaNegative.Store().Data);
+  TBitmap plain = GrayRamp();
+  ASSERT_TRUE(TintColours(plain, maps, 100, 150, 150, 150));
+  EXPECT_NE(plain.Store().Data, suppressed.Store().Data);
+
+  // The HLS method takes the saturation on the Lab's scale.
+  TBitmap gray;
+  MakeRow(gray, {{128, 128, 128}});
+  ASSERT_TRUE(TintColours(gray, maps, 170, 0, 0, 999));
+  EXPECT_EQ(GetPixel(gray, 0, 0), (TRgb{1, 1, 255}));
+
+  TBitmap untouched = GrayRamp();
+  EXPECT_FALSE(TintColours(untouched, maps, 999, 50, 50, 50));
+  EXPECT_EQ(untouched.Store().Data, GrayRamp().Store().Data);
+}
+
+TEST(ColourAdjust, SaturationMethodsPickTheirPass) {
+  TCorrectionState state;
+  const struct {
+    int32_t method, v1, v2;
+    TRgb in, out;
+  } cases[] = {
+      {244, 0, 0, {200, 100, 50}, {125, 125, 125}},  // the gray rule
+      {246, 0, 0, {255, 0, 0}, {0, 0, 0}},           // gray from the smallest component
+      {246, 255, 0, {255, 0, 0}, {254, 254, 254}},   // ... from the largest
+      {241, 128, 128, {100, 50, 20}, {120, 45, 0}},  // defog
+      {999, 128, 128, {100, 50, 20}, {100, 50, 20}},  // not a saturation method
+  };
+  for (const auto& c : cases) {
+    TBitmap b;
+    MakeRow(b, {c.in});
+    EXPECT_EQ(AdjustSaturation(b, state, c.method, c.v1, c.v2, 100), c.method != 999) << c.method;
+    EXPECT_EQ(GetPixel(b, 0, 0), c.out) << c.method;
+  }
+}
+
+// Colourful pixels with different spreads per channel.
+TBitmap Colourful() {
+  TBitmap b;
+  b.SetSize(64, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) PutPixel(b, x, y, {40 + 2 * x, 90 + 3 * y, 200 - x - y});
+  return b;
+}
+
+TEST(ColourAdjust, RemapSaturationReachesItsMean) {
+  TCorrectionState state;
+  TBitmap b = Colourful();
+  ASSERT_TRUE(AdjustSaturation(b, state, 414, 100, 30, 0));
+  THistograms hist;
+  THistStats stats;
+  DoCalcHistogram(b, true, false, hist, &stats);
+  EXPECT_NEAR(IntMean(stats.Sat.Sum, stats.PixelCount), 100, 3);
+}
+
+TEST(ColourAdjust, BalanceToAbsoluteMeansLeavesTheShifts) {
+  TCorrectionState state;
+  TBitmap b = Colourful();
+  THistograms hist;
+  THistStats before, after;
+  DoCalcHistogram(b, false, false, hist, &before);
+  const int32_t red = IntMean(before.Red.Sum, before.PixelCount);
+  const int32_t green = IntMean(before.Green.Sum, before.PixelCount);
+  const int32_t blue = IntMean(before.Blue.Sum, before.PixelCount);
+  BalanceColours(b, state, 429, red, green + 10, blue - 20);
+  EXPECT_EQ(state.Param1, 0);
+  EXPECT_EQ(state.Param2, 10);
+  EXPECT_EQ(state.Param3, -20);
+  DoCalcHistogram(b, false, false, hist, &after);
+  EXPECT_NEAR(IntMean(after.Red.Sum, after.PixelCount), red, 1);
+  EXPECT_NEAR(IntMean(after.Green.Sum, after.PixelCount), green + 10, 1);
+  EXPECT_NEAR(IntMean(after.Blue.Sum, after.PixelCount), blue - 20, 1);
+  // Each channel keeps its spread.
+  EXPECT_NEAR(IntDeviation(after.Green.Sum, after.Green.SumOfSquares, after.PixelCount),
+              IntDeviation(before.Green.Sum, before.Green.SumOfSquares, before.PixelCount), 1);
 }
 
 }  // namespace

@@ -371,5 +371,110 @@ TEST(ScriptedDialogs, GridDialogAnswersAndRecords) {
   EXPECT_EQ(ShowQuadDialog(request), chosen);
 }
 
+TEST(ScriptedDialogs, FilterDialogAnswersAndRecords) {
+  TScriptedDialogs dialogs;
+  TFilterDlgParam param;
+  param.Kind = fkColorTemperature;
+  param.SuggestedShifts = {-3, -5, 0};
+  TFilterDlgResult answer;
+  answer.Method = 110;
+  answer.Count = answer.Value1 = -3;
+  dialogs.QueueFilter(answer);
+  EXPECT_EQ(dialogs.ShowFilterDialog("cap", "lo", "hi", param), answer);
+  EXPECT_TRUE(dialogs.ShowFilterDialog("", "", "", param).Cancelled()) << "nothing queued: Cancel";
+  const auto asked = dialogs.RecordsOf(TDialogKind::Filter);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].caption, "cap");
+  EXPECT_EQ(asked[0].items, (std::vector<std::string>{"lo", "hi"}));
+  EXPECT_EQ(asked[0].filter, param);
+  EXPECT_EQ(asked[0].mode, fkColorTemperature);
+  EXPECT_EQ(asked[1].result, 0);
+  EXPECT_TRUE(dialogs.AllAnswersUsed());
+
+  dialogs.SetStrict(true);
+  EXPECT_THROW(dialogs.ShowFilterDialog("", "", "", param), EUnexpectedDialog);
+  std::ostringstream err;
+  TNonInteractiveDialogs quiet(err);
+  EXPECT_EQ(quiet.ShowFilterDialog("", "", "", param).Count, kFilterDlgCancelled);
+}
+
+TEST(FilterDialog, EachKindOffersItsMethods) {
+  const struct {
+    int32_t kind;
+    std::vector<int32_t> methods;
+  } kinds[] = {
+      {fkColorBalance, {160, 499, 499, 429}},
+      {fkColorTemperature, {170, 110, 113, 120, 104, 100, 102}},
+      {fkColorSaturation, {135, 414, 243, 242, 241, 244, 246}},
+      {fkPosterize, {251, 400, 401, 402, 403}},
+      {fkRandomNoise, {fkRandomNoise}},
+  };
+  for (const auto& k : kinds) {
+    TFilterDlgParam p;
+    p.Kind = k.kind;
+    std::vector<int32_t> got;
+    for (const TFilterMethod& m : FilterMethods(p)) got.push_back(m.Method);
+    EXPECT_EQ(got, k.methods) << k.kind;
+  }
+}
+
+TEST(FilterDialog, MethodsStartFromTheSuggestions) {
+  TFilterDlgParam sat;
+  sat.Kind = fkColorSaturation;
+  sat.SuggestedSatLevels = {12, 240};
+  const TFilterMethod levels = FilterMethods(sat)[0];
+  EXPECT_EQ(levels.Sliders[0].Position, 12);
+  EXPECT_EQ(levels.Sliders[1].Position, 240);
+  EXPECT_EQ(levels.Sliders[2].Position, 100);
+
+  TFilterDlgParam tint;
+  tint.Kind = fkColorTemperature;
+  tint.SuggestedShifts = {-3, -400, 0};  // out of the slider's range: held at its end
+  const TFilterMethod brightness = FilterMethods(tint)[1];
+  EXPECT_EQ(brightness.Sliders[0].Position, -3);
+  EXPECT_EQ(brightness.Sliders[1].Position, -255);
+
+  TFilterDlgParam noise;
+  noise.Kind = fkRandomNoise;
+  noise.Groups.fill(TFilterSlider{0, 255, 16, 16, 1, "0 (none)", "100 (max)"});
+  EXPECT_EQ(FilterMethods(noise)[0].Sliders, noise.Groups);
+
+  // Where the start item counts.
+  const struct {
+    int32_t kind, start;
+    size_t item;
+  } starts[] = {{fkColorSaturation, 2, 2}, {fkColorSaturation, 40, 6}, {fkColorSaturation, -1, 0},
+                {fkPosterize, 2, 0}, {fkColorBalance, 3, 3}};
+  for (const auto& c : starts) {
+    TFilterDlgParam p;
+    p.Kind = c.kind;
+    p.StartItem = c.start;
+    EXPECT_EQ(FilterStartItem(p, FilterMethods(p).size()), c.item) << c.kind << " " << c.start;
+  }
+}
+
+TEST(FilterDialog, AnswersOfTheMethods) {
+  const struct {
+    const char* name;
+    int32_t method;
+    std::array<int32_t, 3> positions, starts;
+    TFilterDlgResult expected;
+  } cases[] = {
+      {"plain values", 170, {10, -20, 30}, {0, 0, 0}, {170, 10, 10, -20, 30, 0, 0}},
+      {"middle below low", 400, {200, 100, 255}, {0, 128, 255}, {400, 200, 96, 100, 255, 0, 0}},
+      {"low not below 0", 401, {3, 2, 255}, {0, 128, 255}, {401, 3, 0, 2, 255, 0, 0}},
+      {"high below middle", 402, {0, 253, 100}, {0, 128, 255}, {402, 0, 0, 253, 255, 0, 0}},
+      {"relative offsets", 414, {110, 60, 0}, {100, 64, 0}, {414, 110, 110, 60, 0, 10, -4}},
+      {"bits", 251, {4, 128, 255}, {3, 128, 255}, {251, 4, 4, 128, 255, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FilterDlgAnswer(c.method, c.positions, c.starts), c.expected) << c.name;
+
+  // The picked colour (200, 100, 50) made gray 255 + brightness.
+  const TFilterDlgResult wb = WhiteBalanceAnswer(-5, 0x003264C8u);
+  EXPECT_EQ(wb.Method, 160);
+  EXPECT_TRUE(wb.ColourPicked);
+  EXPECT_EQ((std::array<int32_t, 3>{wb.Value1, wb.Value2, wb.Value3}), (std::array<int32_t, 3>{50, 150, 200}));
+}
+
 }  // namespace
 }  // namespace kelvra

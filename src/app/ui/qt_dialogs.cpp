@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "app/ui/filter_dlg.h"
 #include "app/ui/input_query.h"
 #include "app/ui/list_dlg.h"
 #include "app/ui/msg_box.h"
@@ -79,6 +80,11 @@ TResizeResult TQtDialogs::ShowResizeDialog(const TResizeRequest& request) {
 
 TQuadResult TQtDialogs::ShowQuadDialog(const TQuadRequest& request) {
   return QtShowQuadDialog(request, QApplication::activeWindow());
+}
+
+TFilterDlgResult TQtDialogs::ShowFilterDialog(const std::string& caption, const std::string& lowLabel,
+                                              const std::string& highLabel, const TFilterDlgParam& param) {
+  return QtShowFilterDialog(caption, lowLabel, highLabel, param, QApplication::activeWindow());
 }
 
 }  // namespace kelvra

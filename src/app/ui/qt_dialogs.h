@@ -32,6 +32,8 @@ class TQtDialogs : public IDialogs {
                                 const TScrollValueSetup& setup) override;
   TResizeResult ShowResizeDialog(const TResizeRequest& request) override;
   TQuadResult ShowQuadDialog(const TQuadRequest& request) override;
+  TFilterDlgResult ShowFilterDialog(const std::string& caption, const std::string& lowLabel,
+                                    const std::string& highLabel, const TFilterDlgParam& param) override;
 
   TStatusForm* StatusForm() const { return status_.get(); }
 

@@ -1,6 +1,7 @@
-// TWebForm: the colour commands that need no filter dialog ("&Negative", "Add
-// &Artifacts", "Fix &Red eye"), handed to colour_commands.h.
+// TWebForm: the colour commands of the Experiment and Enhance menus, handed to
+// colour_commands.h.
 #include <QAction>
+#include <utility>
 
 #include "viewer/colour_commands.h"
 #include "viewer/ui/web_form.h"
@@ -20,6 +21,17 @@ void TWebForm::ConnectColourCommands() {
     RandomNoiseCommand(document_);
     UpdateEditItems();
   });
+  const std::pair<const char*, bool (*)(TPictureDocument&)> dialogCommands[] = {
+      {"mnuHardLimit", PosterizeCommand},
+      {"mnuColorBalance", ColorBalanceCommand},
+      {"mnuSaturation", [](TPictureDocument& d) { return SaturationCommand(d); }},
+      {"mnuColorTemperature", ColorTemperatureCommand},
+  };
+  for (const auto& [name, run] : dialogCommands)
+    connect(Item(name), &QAction::triggered, this, [this, run] {
+      run(document_);
+      UpdateEditItems();
+    });
   connect(Item("mnuRedEye1"), &QAction::triggered, this, [this] {
     RedEyeCommand(document_, MarqueeShown);
     UpdateEditItems();

@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QGuiApplication>
 
+#include <string_view>
+
 #include "viewer/auto_fix_commands.h"
+#include "viewer/colour_commands.h"
 #include "viewer/ui/web_form.h"
 
 namespace kelvra {
@@ -34,6 +37,8 @@ void TWebForm::UpdateEnhanceItems() {
   enable("mnuArtifacts", picture);
   enable("mnuRandomNoise", picture);
   enable("mnuRedEye1", picture);
+  for (const char* name : {"mnuHardLimit", "mnuColorBalance", "mnuSaturation", "mnuColorTemperature"})
+    enable(name, picture);
   const bool conform = picture && document_.Corrections.ConformTaken;
   enable("mnuConformUse", conform);
   enable("mnuConformSat", conform);
@@ -47,11 +52,19 @@ void TWebForm::mnuAutoFixClick(const char* item) {
   QAction* manual = Item(command->ManualItem);
   const bool manualReady = manual != nullptr && manual->isEnabled();
   const bool shift = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+  // The naturalizing button opens the saturation dialog on its own method.
+  const auto openManual = [this, manual, item] {
+    if (std::string_view(item) == "btnNaturalize")
+      SaturationCommand(document_, true);
+    else
+      manual->trigger();
+  };
   if (OpensManualAtOnce(*command, shift, manualReady)) {
-    manual->trigger();
+    openManual();
+    UpdateEditItems();
     return;
   }
-  if (RunAutoFixCommand(document_, item, AutoFixPromptOff) == TAutoFixResult::Undone && manualReady) manual->trigger();
+  if (RunAutoFixCommand(document_, item, AutoFixPromptOff) == TAutoFixResult::Undone && manualReady) openManual();
   UpdateEditItems();
 }
 

@@ -80,7 +80,8 @@ TEST_F(WebFormTest, ActionsFollowTheMenuTable) {
         // the filter commands follow the picture
         "mnuSharpen", "mnuNoiseRemoval", "mnuDePixelate", "mnuDeScreen",
         // so do the colour commands
-        "mnuArtifacts", "mnuRedEye1", "mnuRandomNoise"};
+        "mnuArtifacts", "mnuRedEye1", "mnuRandomNoise", "mnuHardLimit", "mnuColorBalance", "mnuSaturation",
+        "mnuColorTemperature"};
     const bool rulesMayDisable = std::string(d.Name).starts_with("mnuPaste") ||
                                  std::string(d.Name).starts_with("mnuEmpty") || kStateful.count(d.Name) > 0;
     if (!rulesMayDisable && a->isVisible()) {  // hidden actions are disabled as well
@@ -375,6 +376,47 @@ TEST_F(WebFormTest, AutoFixButtonsAskAndNoPutsThePictureBack) {
   EXPECT_FALSE(form.Item("mnuConformUse")->isEnabled()) << "no conform data yet";
   form.Item("mnuConformGet")->trigger();
   EXPECT_TRUE(form.Item("mnuConformUse")->isEnabled());
+}
+
+TEST_F(WebFormTest, ColourDialogItemsFollowThePictureAndNaturalizeOpensItsMethod) {
+  TScriptedDialogs dialogs;
+  TDialogsScope dialogsScope{dialogs};
+  TWebForm form(settings);
+  const char* items[] = {"mnuHardLimit", "mnuColorBalance", "mnuSaturation", "mnuColorTemperature", "btnNaturalize"};
+  for (const char* name : items) {
+    ASSERT_NE(form.Item(name), nullptr) << name;
+    EXPECT_FALSE(form.Item(name)->isEnabled()) << name << ": no picture yet";
+  }
+  TBitmap tinted;
+  tinted.SetSize(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint8_t* p = tinted.ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(30 + x), p[1] = static_cast<uint8_t>(80 + y), p[2] = static_cast<uint8_t>(150 + x);
+    }
+  const std::filesystem::path file = test::MakeTestDir("colourdlg") / "tinted.bmp";
+  SavePictureFile(file, tinted, "BMP");
+  ASSERT_TRUE(form.BtnOpenEx(file.string()));
+  const std::vector<uint8_t> opened = form.Document().Bitmap().Store().Data;
+  for (const char* name : items) EXPECT_TRUE(form.Item(name)->isEnabled()) << name;
+
+  TFilterDlgResult shift{113, 10, 10, 0, -10, 0, 0};
+  dialogs.QueueFilter(shift);
+  form.Item("mnuColorTemperature")->trigger();
+  EXPECT_NE(form.Document().Bitmap().Store().Data, opened);
+  EXPECT_TRUE(form.Item("mnuUndo")->isEnabled());
+  form.Item("mnuUndo")->trigger();
+  EXPECT_EQ(form.Document().Bitmap().Store().Data, opened);
+
+  // "No" puts the picture back and opens the saturation dialog on "Naturalize CCD".
+  dialogs.QueueMsgBoxResult(mrNo);
+  dialogs.QueueFilter(std::nullopt);
+  form.Item("btnNaturalize")->trigger();
+  EXPECT_EQ(form.Document().Bitmap().Store().Data, opened);
+  const auto asked = dialogs.RecordsOf(TDialogKind::Filter);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].mode, fkColorSaturation);
+  EXPECT_EQ(asked[1].filter.StartItem, 2);
 }
 
 }  // namespace
