@@ -53,14 +53,14 @@ TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
   return s;
 }
 
-std::string WelcomeText(const std::string& programFolder) {
+std::string WelcomeText(const std::string& thumbnailFolder) {
   return std::string(
              "This is the default setup with TWO main windows. Double-click a fil\n"
              "in right window (Explorer) to view an image in left window (Viewer).\n\n"
              "To resize thumbnails in \"Explorer\" window, set Thumbnail slider to\n"
              "desired position. For fastest thumbnail creation, exclude this folder\n"
              "from automatic (e.g., \"Auto Protect\") anti-virus scanning:\n\n") +
-         programFolder + "\n\n" + "Select Tools | Cache | Change to specify an different thumbnail folder." + "\n" +
+         thumbnailFolder + "\n\n" + "Select Tools | Cache | Change to specify an different thumbnail folder." + "\n" +
          "For other options, select View | Options or press [alt-O].";
 }
 

@@ -30,7 +30,8 @@ TCommandLineState ParseCommandLine(const std::vector<std::string>& params,
 // The message of a first run (caption kWelcomeCaption, help context 103).
 inline constexpr const char* kWelcomeCaption = "Thank you for choosing Kelvra.";
 inline constexpr int kWelcomeHelpContext = 103;
-std::string WelcomeText(const std::string& programFolder);
+// thumbnailFolder: the thumbnail cache, the folder that virus scanning slows.
+std::string WelcomeText(const std::string& thumbnailFolder);
 
 // The files of this run that shut-down deletes when they exist: the autosaved
 // album and picture list with their linked files, named with the run tag.

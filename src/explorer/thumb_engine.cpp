@@ -189,17 +189,20 @@ void TThumbEngine::Stop() {
 
 bool TThumbEngine::Running() const { return running_; }
 
+bool TThumbEngine::ForWorkers(const TFileRecord& r) {
+  return r.State == rsFile && r.JpegMark == kJpegMark && r.ThreadMark != kDeclinedMark;
+}
+
 void TThumbEngine::FeedWorkers() {
   if (!useWorkers_ || !pool_) return;
   const size_t limit = pool_->Threads.size() * 2;
   if (inFlight_ >= limit) return;
   const TListing& l = *listing_;
-  nextCandidate_ = std::max(nextCandidate_, position_);
   std::vector<TJob> jobs;
   while (inFlight_ + jobs.size() < limit && nextCandidate_ < l.Count()) {
     const size_t index = l.DisplayOrder[nextCandidate_++];
     const TFileRecord& r = l.Records[index];
-    if (r.State != rsFile || r.JpegMark != kJpegMark || r.ThreadMark == kDeclinedMark || sent_[index]) continue;
+    if (!ForWorkers(r) || sent_[index]) continue;
     sent_[index] = 1;
     TJob job;
     job.Generation = generation_;
@@ -230,7 +233,9 @@ TThumbStep TThumbEngine::Step() {
   const TListing& l = *listing_;
   while (position_ < l.Count()) {
     const size_t index = l.DisplayOrder[position_++];
-    if (sent_[index] || l.Records[index].State != rsFile) continue;
+    // A JPEG the workers will take is never decoded here: that would hold up the window
+    // for as long as a full photograph takes to decode.
+    if (sent_[index] || l.Records[index].State != rsFile || (useWorkers_ && ForWorkers(l.Records[index]))) continue;
     MakeOnOwner(index);
     return TThumbStep::Worked;
   }

@@ -89,6 +89,8 @@ class TThumbEngine {
   void ApplyResult(const TResult& result);
   bool MakeOnOwner(size_t recordIndex);
   void FeedWorkers();
+  // A pending JPEG file that no worker has given back.
+  static bool ForWorkers(const TFileRecord& r);
 
   IThumbHost& host_;
   TThumbCache& cache_;
@@ -97,7 +99,7 @@ class TThumbEngine {
   uint64_t generation_ = 0;
   bool running_ = false;
   bool useWorkers_ = false;  // enough pending JPEG files for the workers
-  size_t position_ = 0;       // next display position for the owner
+  size_t position_ = 0;       // next display position for the owner (other than the workers' JPEGs)
   size_t nextCandidate_ = 0;  // next display position to offer the workers
   size_t inFlight_ = 0;
   std::vector<uint8_t> sent_;       // per record: handed to a worker in this run

@@ -84,14 +84,14 @@ TEST(CommandLine, RelativeNamesBecomeAbsolute) {
   EXPECT_FALSE(s.JpegGiven);  // no probe given
 }
 
-TEST(FirstRun, WelcomeTextNamesTheProgramFolder) {
-  EXPECT_EQ(WelcomeText("/home/ann/.local/share/kelvra"),
+TEST(FirstRun, WelcomeTextNamesTheThumbnailFolder) {
+  EXPECT_EQ(WelcomeText("/home/ann/.cache/kelvra/thumbs"),
             "This is the default setup with TWO main windows. Double-click a fil\n"
             "in right window (Explorer) to view an image in left window (Viewer).\n\n"
             "To resize thumbnails in \"Explorer\" window, set Thumbnail slider to\n"
             "desired position. For fastest thumbnail creation, exclude this folder\n"
             "from automatic (e.g., \"Auto Protect\") anti-virus scanning:\n\n"
-            "/home/ann/.local/share/kelvra\n\n"
+            "/home/ann/.cache/kelvra/thumbs\n\n"
             "Select Tools | Cache | Change to specify an different thumbnail folder.\n"
             "For other options, select View | Options or press [alt-O].");
 }

@@ -160,7 +160,7 @@ TEST_F(ThumbEngine, RefreshDuringBatchDropsOldResults) {
   TThumbQueueHost host;
   TThumbEngine engine(host, f.Cache);
   engine.Start(f.Listing, {false, 1});
-  ASSERT_EQ(engine.Step(), TThumbStep::Worked);  // hands four files to the workers
+  ASSERT_EQ(engine.Step(), TThumbStep::Waiting);  // hands four files to the workers, makes none itself
   ASSERT_TRUE(host.WaitQueued(2, std::chrono::seconds(30)));
 
   // The folder is listed again (a refresh) with two more records.
@@ -210,6 +210,27 @@ TEST_F(ThumbEngine, FewerJpegFilesThanWorkersStayOnTheOwner) {
   EXPECT_EQ(steps, 3u);
   EXPECT_EQ(host.RunPending(false), 0u);
   EXPECT_EQ(engine.Counts().Made, 3u);
+}
+
+TEST_F(ThumbEngine, WithWorkersTheOwnerNeverDecodesAColourJpeg) {
+  // Twelve JPEG files keep more work than the workers hold at once; the owner thread
+  // (the window's) makes only the two other files' icons, however far ahead it steps.
+  Folder f("engine-owner", MakeTestDir("owner-root"));
+  for (int i = 0; i < 12; ++i) WriteAged(f.Dir / ("p" + std::to_string(i) + ".jpg"), JpegBytes(400, 300));
+  WriteAged(f.Dir / "a.txt", std::vector<uint8_t>(10, 'a'));
+  WriteAged(f.Dir / "z.dat", std::vector<uint8_t>(10, 'z'));
+  f.List();
+  TThumbQueueHost host;
+  TThumbEngine engine(host, f.Cache);
+  engine.Start(f.Listing, {true, 1});  // two workers
+  size_t ownerSteps = 0;
+  for (TThumbStep s; (s = engine.Step()) != TThumbStep::Done;) {
+    if (s == TThumbStep::Worked) ++ownerSteps;
+    else host.RunPending(true);
+  }
+  EXPECT_EQ(ownerSteps, 2u);
+  EXPECT_EQ(engine.Counts().Made, 14u);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(f.Record("p" + std::to_string(i) + ".jpg").State, rsThumbPresent);
 }
 
 TEST(ThumbWorkers, CountFromTheOption) {

@@ -18,6 +18,7 @@
 #include "app/shell/memory_report.h"
 #include "app/shell/recent_folders.h"
 #include "app/ui/msg_box.h"
+#include "explorer/thumb_cache.h"
 #include "explorer/ui/file_form.h"
 #include "imaging/jpeg/jpeg_image.h"
 #include "imaging/jpeg/jpeg_settings.h"
@@ -247,7 +248,7 @@ void TApplicationShell::FirstActivation() {
       fileForm_->setGeometry(area.left() + half, area.top(), area.width() - half, area.height());
     }
     webForm_->raise();
-    ShowMsgBox("", kWelcomeCaption, WelcomeText(ProgramFolder().string()), mtInformation, mbOK | mbHelp,
+    ShowMsgBox("", kWelcomeCaption, WelcomeText(ResolveCacheRoot(cachePath_).string()), mtInformation, mbOK | mbHelp,
                kAutomaticDefault, kWelcomeHelpContext);
   }
   // A slide list named on the command line: its slideshow owns the run, and

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/ui/application.h"
+#include "explorer/thumb_cache.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/operation_context.h"
@@ -54,7 +55,8 @@ TEST_F(ApplicationTest, FirstStartWelcomesAndExitWritesBothRecords) {
     EXPECT_EQ(Messages()[0].caption, "Thank you for choosing Kelvra.");
     EXPECT_EQ(Messages()[0].helpContext, 103);
     EXPECT_EQ(Messages()[0].buttons, mbOK | mbHelp);
-    EXPECT_NE(Messages()[0].text.find(ProgramFolder().string()), std::string::npos);
+    // The folder to keep virus scanning away from is the thumbnail cache.
+    EXPECT_NE(Messages()[0].text.find(":\n\n" + ResolveCacheRoot("").string() + "\n\n"), std::string::npos);
     // Both windows, tiled: the viewer on the left, the explorer on the right.
     ASSERT_TRUE(shell.FileForm()->isVisible());
     EXPECT_LT(shell.WebForm()->geometry().left(), shell.FileForm()->geometry().left());
