@@ -61,6 +61,11 @@ bench:
 	bench/run-peers-lab build-bench
 	bench/run-peers-fast build-bench
 	bench/run-peers-autofix build-bench
+	bench/run-peers-resize build-bench
+	bench/run-peers-listing build-bench
+	bench/run-peers-exif build-bench
+	bench/run-peers-colour build-bench
+	bench/run-peers-thumbs build-bench
 
 fuzz:
 	@scripts/setup --fuzz
