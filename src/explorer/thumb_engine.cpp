@@ -70,7 +70,9 @@ struct TThumbEngine::TPool {
       try {
         if (!Make(job, r, decoded, thumb)) continue;
       } catch (...) {
-        r = TResult{job.Generation, job.Record};
+        r = TResult();
+        r.Generation = job.Generation;
+        r.Record = job.Record;
         r.Decode.Error = kJpegErrRetryJfif;  // not 666: the owner thread tries it again
       }
       Deliver(std::move(r));

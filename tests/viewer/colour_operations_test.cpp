@@ -502,8 +502,11 @@ TEST_F(ColourRows, RedEyeWorksInsideTheMarqueeOnly) {
       const uint8_t* now = doc.Bitmap().ScanLine(y) + 3 * x;
       EXPECT_EQ(now[0], was[0]);
       EXPECT_EQ(now[1], was[1]);
-      if (!inside) EXPECT_EQ(now[2], was[2]) << x << "," << y;
-      if (inside) EXPECT_LT(now[2], was[2]) << x << "," << y;
+      if (inside) {
+        EXPECT_LT(now[2], was[2]) << x << "," << y;
+      } else {
+        EXPECT_EQ(now[2], was[2]) << x << "," << y;
+      }
     }
 }
 

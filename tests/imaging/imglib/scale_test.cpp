@@ -90,7 +90,9 @@ TEST(ImgCopy, SmoothCopyAtTheSameSizeGivesThePixelsBack) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x) {
       EXPECT_EQ(At(ImgPixels(whole), x, y), At(p, x, y)) << x << "," << y;
-      if (x >= 1 && x <= 3 && y >= 1 && y <= 2) EXPECT_EQ(At(ImgPixels(part), x - 1, y - 1), At(p, x, y)) << x << "," << y;
+      if (x >= 1 && x <= 3 && y >= 1 && y <= 2) {
+        EXPECT_EQ(At(ImgPixels(part), x - 1, y - 1), At(p, x, y)) << x << "," << y;
+      }
     }
 }
 
