@@ -351,7 +351,7 @@ size_t ClearThumbCache(const fs::path& root) {
       // A folder cache holds only ".rec" files; anything else makes it the user's.
       bool ours = true;
       for (const auto& f : fs::directory_iterator(e.path(), ec2))
-        if (!f.is_regular_file() || f.path().extension() != ".rec") ours = false;
+        if (!f.is_regular_file(ec2) || f.is_symlink(ec2) || f.path().extension() != ".rec") ours = false;
       if (ours && !ec2) {
         for (const auto& f : fs::directory_iterator(e.path(), ec2))
           if (fs::remove(f.path(), ec2)) ++removed;
