@@ -311,7 +311,6 @@ bool TThumbEngine::MakeOnOwner(size_t index) {
       return true;
     }
     const fs::path target = cache_.ThumbPathFor(r);
-    TFileRecord trailer = r;
     bool failedThumb = false;
     if (r.JpegMark == kJpegMark) {
       const TJpegThumbResult j =
@@ -355,9 +354,10 @@ bool TThumbEngine::MakeOnOwner(size_t index) {
     }
     r.PicBits = 24;
     r.State = rsThumbPresent;
-    trailer = r;
+    TFileRecord trailer = r;
     if (failedThumb) trailer.State = rsThumbFailed;
-    if (failedThumb || !SaveThumbFile(trailer, work_, target)) {
+    const bool saved = SaveThumbFile(trailer, work_, target);
+    if (failedThumb || !saved) {
       ++counts_.Failed;
       failed_.push_back(index);
     } else {

@@ -152,6 +152,30 @@ TEST_F(ThumbEngine, CorruptJpegFailsOnEveryRun) {
   }
 }
 
+TEST_F(ThumbEngine, AnUndecodableJpegKeepsItsWarningPictureAndStaysFailed) {
+  // The header reads, but its components name a quantisation table the file lacks, so
+  // decoding fails after the header: the warning picture is saved, marked failed.
+  std::vector<uint8_t> bytes = JpegBytes(64, 48);
+  size_t sof = 0;
+  while (sof + 1 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 10, bytes.size());
+  const int components = bytes[sof + 9];
+  for (int c = 0; c < components; ++c) bytes[sof + 12 + 3 * c] = 3;
+  Folder f("engine-undecodable", MakeTestDir("undecodable-root"));
+  WriteAged(f.Dir / "odd.jpg", bytes);
+  f.List();
+  for (int run = 0; run < 2; ++run) {
+    f.List();
+    const TThumbCounts c = RunFolder(f, 0);
+    EXPECT_EQ(c.Failed, 1u) << run;
+    EXPECT_EQ(c.Made, 0u) << run;
+    TFileRecord trailer;
+    TBitmap thumb;
+    ASSERT_TRUE(LoadThumbFile(trailer, thumb, f.CachePath("odd.jpg"))) << run;
+    EXPECT_EQ(trailer.State, rsThumbFailed);
+  }
+}
+
 TEST_F(ThumbEngine, RefreshDuringBatchDropsOldResults) {
   const fs::path root = MakeTestDir("refresh-root");
   Folder f("engine-refresh", root);
