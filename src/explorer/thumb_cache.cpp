@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
 #include "explorer/thumb_maker.h"
 #include "platform/atomic_file.h"
+#include "platform/hex_text.h"
 #include "platform/le_bytes.h"
 #include "platform/numeric.h"
 #include "platform/volume_id.h"
@@ -28,12 +28,6 @@ std::string Upper(std::string_view text) {
   std::string s(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string Hex8(uint32_t v) {
-  char t[9];
-  std::snprintf(t, sizeof t, "%08X", v);
-  return t;
 }
 
 bool IsHex8(const std::string& name) {
@@ -107,14 +101,14 @@ uint32_t KeyCrc(std::string_view text) {
 std::string CacheFileName(std::string_view keyText) {
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
   const size_t n = keyText.size() & 0x7FFF;  // three base-32 digits
-  std::string name = Hex8(KeyCrc(keyText));
+  std::string name = IntToHex(KeyCrc(keyText), 8);
   name += kDigits[(n >> 10) & 31];
   name += kDigits[(n >> 5) & 31];
   name += kDigits[n & 31];
   return name + ".rec";
 }
 
-std::string FolderCacheName(std::string_view folderKeyText) { return Hex8(KeyCrc(folderKeyText)); }
+std::string FolderCacheName(std::string_view folderKeyText) { return IntToHex(KeyCrc(folderKeyText), 8); }
 
 std::string FolderKeyText(std::string_view volumeId, std::string_view folderInVolume) {
   std::string folder = Upper(folderInVolume);
@@ -155,13 +149,8 @@ fs::path ResolveCacheRoot(const std::string& cachePathSetting) {
 std::vector<uint8_t> EncodeThumbBmp(const TBitmap& thumb) {
   if (thumb.Width() != kThumbWidth || thumb.Height() != kThumbHeight)
     throw EInvalidGraphic("Thumbnail of the wrong size");
-  const TBitmap* src = &thumb;
   TBitmap converted;
-  if (thumb.PixelFormat() != pf24bit) {
-    converted.Assign(thumb);
-    converted.SetPixelFormat(pf24bit);
-    src = &converted;
-  }
+  const TBitmap* src = &In24Bits(thumb, converted);
   std::vector<uint8_t> b(kThumbBmpSize);
   std::span<uint8_t> s(b);
   b[0] = 'B', b[1] = 'M';
@@ -224,10 +213,13 @@ bool SaveThumbFile(const TFileRecord& record, const TBitmap& thumb, const fs::pa
 
 bool ReadThumbTrailer(const fs::path& path, TFileRecord& record) noexcept {
   try {
-    uint64_t size = 0;
-    auto head = ReadPrefix(path, kBmpHeaderSize, size);
-    if (size != kThumbFileSize || !HeaderIsThumb(head)) return false;
+    // One open: the header to check, then the trailer.
+    std::error_code ec;
+    if (fs::file_size(path, ec) != kThumbFileSize || ec) return false;
     std::ifstream in(path, std::ios::binary);
+    std::array<uint8_t, kBmpHeaderSize> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    if (in.gcount() != static_cast<std::streamsize>(head.size()) || !HeaderIsThumb(head)) return false;
     in.seekg(static_cast<std::streamoff>(kThumbBmpSize));
     std::array<uint8_t, TFileRecord::kSize> t{};
     in.read(reinterpret_cast<char*>(t.data()), t.size());
@@ -294,7 +286,7 @@ fs::path TThumbCache::GetItemThumbPath(const TFileRecord& record) const {
   return ThumbPathFor(record);
 }
 
-fs::path TThumbCache::SpecialPicturePath(int k) const { return root_ / Hex8(static_cast<uint32_t>(k)); }
+fs::path TThumbCache::SpecialPicturePath(int k) const { return root_ / IntToHex(static_cast<uint32_t>(k), 8); }
 
 fs::path TThumbCache::ExtensionIconPath(std::string_view extension) const {
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);

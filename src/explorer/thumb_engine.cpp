@@ -18,7 +18,6 @@ namespace kelvra {
 namespace {
 constexpr int16_t kDeclinedMark = 8;
 constexpr int16_t kJpegMark = 128;
-constexpr uint64_t kMaxJpegFile = uint64_t{1} << 30;
 }  // namespace
 
 struct TThumbEngine::TJob {
@@ -88,7 +87,7 @@ struct TThumbEngine::TPool {
       r.CacheWidth = found.PicWidth, r.CacheHeight = found.PicHeight;
     } else {
       try {
-        const std::vector<uint8_t> bytes = ReadWholeFile(job.Source, kMaxJpegFile);
+        const std::vector<uint8_t> bytes = ReadWholeFile(job.Source, kThumbMaxJpegBytes);
         if (job.Generation != Generation.load()) return false;
         r.Decode = DecodeJpegThumb(bytes, job.Embedded, true, decoded);
       } catch (...) {

@@ -18,8 +18,6 @@ namespace {
 constexpr int32_t kJpegRequestW = 336, kJpegRequestH = 252;
 constexpr int32_t kJpegLimit = 32000;
 constexpr int32_t kIconSide = 63;
-// Source files above this are not read whole for a thumbnail.
-constexpr uint64_t kMaxJpegFile = uint64_t{1} << 30;
 
 void Fill(TBitmap& b, uint8_t blue, uint8_t green, uint8_t red) {
   for (int32_t y = 0; y < b.Height(); ++y) {
@@ -54,13 +52,6 @@ void StretchInto(const TBitmap& src, TBitmap& dest, int32_t left, int32_t top, i
   }
 }
 
-const TBitmap& As24(const TBitmap& picture, TBitmap& spare) {
-  if (picture.PixelFormat() == pf24bit) return picture;
-  spare.Assign(picture);
-  spare.SetPixelFormat(pf24bit);
-  return spare;
-}
-
 }  // namespace
 
 // ---- Drawing ---------------------------------------------------------------------
@@ -76,7 +67,7 @@ bool RenderThumb(const TBitmap& picture, TBitmap& thumb) {
   if (picture.Empty()) return false;
   const TFitSize f = FitToBox(picture.Width(), picture.Height(), kThumbInnerWidth, kThumbInnerHeight);
   TBitmap spare;
-  StretchInto(As24(picture, spare), thumb, (kThumbWidth - f.Width) >> 1, (kThumbHeight - f.Height) >> 1, f.Width,
+  StretchInto(In24Bits(picture, spare), thumb, (kThumbWidth - f.Width) >> 1, (kThumbHeight - f.Height) >> 1, f.Width,
               f.Height);
   return true;
 }
@@ -85,7 +76,7 @@ void MakeIconThumb(const TBitmap& icon, TBitmap& thumb) {
   BlankThumb(thumb);
   if (icon.Empty()) return;
   TBitmap spare;
-  StretchInto(As24(icon, spare), thumb, (kThumbWidth - kIconSide) >> 1, (kThumbHeight - kIconSide) >> 1, kIconSide,
+  StretchInto(In24Bits(icon, spare), thumb, (kThumbWidth - kIconSide) >> 1, (kThumbHeight - kIconSide) >> 1, kIconSide,
               kIconSide);
 }
 
@@ -230,7 +221,7 @@ TJpegThumbResult MakeJpegThumb(const std::filesystem::path& file, bool embeddedT
   TJpegThumbResult r;
   std::vector<uint8_t> bytes;
   try {
-    bytes = ReadWholeFile(file, kMaxJpegFile);
+    bytes = ReadWholeFile(file, kThumbMaxJpegBytes);
   } catch (...) {
     r.Error = kJpegErrHeader;
     BlankThumb(thumb);

@@ -69,6 +69,8 @@ TJpegThumbResult MakeJpegThumb(const std::filesystem::path& file, bool embeddedT
 
 // Pictures above this many pixels are not decoded for a thumbnail.
 inline constexpr uint64_t kThumbMaxPixels = 100'000'000;
+// JPEG files above this are not read whole for a thumbnail.
+inline constexpr uint64_t kThumbMaxJpegBytes = uint64_t{1} << 30;
 
 enum class TPictureThumb {
   Made,         // thumb holds the picture

@@ -124,4 +124,11 @@ PixelStore TBitmap::TakeStore() {
   return out;
 }
 
+const TBitmap& In24Bits(const TBitmap& picture, TBitmap& spare) {
+  if (picture.PixelFormat() == pf24bit) return picture;
+  spare.Assign(picture);
+  spare.SetPixelFormat(pf24bit);
+  return spare;
+}
+
 }  // namespace kelvra

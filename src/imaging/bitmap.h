@@ -78,4 +78,8 @@ class TBitmap {
   PixelStore store_;
 };
 
+// The picture in 24 bits for code that only reads it: the picture itself when it is
+// already, else a converted copy made in spare.
+const TBitmap& In24Bits(const TBitmap& picture, TBitmap& spare);
+
 }  // namespace kelvra

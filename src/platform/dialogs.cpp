@@ -415,11 +415,9 @@ std::vector<TFilterMethod> TemperatureMethods(const TFilterDlgParam& p) {
   const TFilterSlider plain = Slider(-255, 255, 0);
   const TFilterSlider gamma = Slider(1, 300, 100, 10);
   const TFilterSlider less = Labelled(Slider(-500, 500, 0, 10), "-500 (less)", "+500 (more)");
-  const auto shifts = [&p] {
-    return std::array<TFilterSlider, 3>{Slider(-255, 255, p.SuggestedShifts[0]), Slider(-255, 255, p.SuggestedShifts[1]),
-                                        Slider(-255, 255, p.SuggestedShifts[2])};
-  };
-  const std::array<TFilterSlider, 3> suggested = shifts();
+  const std::array<TFilterSlider, 3> suggested = {Slider(-255, 255, p.SuggestedShifts[0]),
+                                                   Slider(-255, 255, p.SuggestedShifts[1]),
+                                                   Slider(-255, 255, p.SuggestedShifts[2])};
   return {Method(170, "HLS Color Model", Labelled(Slider(-180, 180, 0, 10), "-180 (mag)", "+180 (yel)"), less, less),
           Method(110, "RGB Brightness", suggested[0], suggested[1], suggested[2]),
           Method(113, "RGB Shifting", suggested[0], suggested[1], suggested[2]),

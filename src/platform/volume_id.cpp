@@ -5,11 +5,12 @@
 #include <sys/sysmacros.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/hex_text.h"
 
 namespace fs = std::filesystem;
 
@@ -113,9 +114,7 @@ TVolumeId TVolumeIds::Query(const std::string& path) const {
       uint32_t words[2];
       static_assert(sizeof(sf.f_fsid) == sizeof(words));
       std::memcpy(words, &sf.f_fsid, sizeof words);
-      char hex[9];
-      std::snprintf(hex, sizeof hex, "%08X", words[0] ^ words[1]);
-      v.Id = VolumeIdText("", hex);
+      v.Id = VolumeIdText("", IntToHex(words[0] ^ words[1], 8));
     }
   } catch (...) {
     v.Id.clear();

@@ -20,16 +20,6 @@ constexpr TAutoFixCommand kCommands[] = {
     {"btnNaturalize", "NaturalizeCamera", {"NATURALIZE_CCD=128,52"}, "mnuSaturation", true},
 };
 
-// The picture as the measuring passes read it: 24 bits, the picture itself when it is.
-const TBitmap& TwentyFourBits(const TBitmap& picture, TBitmap& converted) {
-  if (picture.PixelFormat() == pf24bit) return picture;
-  converted.Assign(picture);
-  converted.SetPixelFormat(pf24bit);
-  return converted;
-}
-
-bool CanMeasure(const TPictureDocument& d) { return d.PictureShown() && !d.Bitmap().Empty() && !d.ShowingText(); }
-
 }  // namespace
 
 std::span<const TAutoFixCommand> AutoFixCommands() { return kCommands; }
@@ -59,18 +49,18 @@ bool OpensManualAtOnce(const TAutoFixCommand& command, bool shiftHeld, bool manu
 }
 
 bool ConformInfo(TPictureDocument& document) {
-  if (!CanMeasure(document)) return false;
+  if (!document.PictureReady()) return false;
   TBitmap converted;
-  const TConformData data = MeasureConformData(TwentyFourBits(document.Bitmap(), converted), document.Corrections);
+  const TConformData data = MeasureConformData(In24Bits(document.Bitmap(), converted), document.Corrections);
   for (const std::string& line : ConformInfoLines(data)) document.RecordLabCommand(line);
   return true;
 }
 
 bool GetConformData(TPictureDocument& document) {
-  if (!CanMeasure(document)) return false;
+  if (!document.PictureReady()) return false;
   TBitmap converted;
   TCorrectionState& state = document.Corrections;
-  state.ConformData = MeasureConformData(TwentyFourBits(document.Bitmap(), converted), state);
+  state.ConformData = MeasureConformData(In24Bits(document.Bitmap(), converted), state);
   state.ConformTaken = true;
   document.RecordLabCommand("GET_CONFORM_DATA");
   return true;

@@ -10,22 +10,12 @@ namespace kelvra {
 
 namespace {
 
-bool Ready(const TPictureDocument& d) { return d.PictureShown() && !d.Bitmap().Empty() && !d.ShowingText(); }
-
-// The picture as the measuring passes read it: 24 bits, the picture itself when it is.
-const TBitmap& Measurable(const TPictureDocument& doc, TBitmap& converted) {
-  if (doc.Bitmap().PixelFormat() == pf24bit) return doc.Bitmap();
-  converted.Assign(doc.Bitmap());
-  converted.SetPixelFormat(pf24bit);
-  return converted;
-}
-
 // Fresh maps and the histogram (with saturation when asked) and statistics of the picture.
 void Measure(TPictureDocument& doc, bool withSat) {
   TBitmap converted;
   TCorrectionState& s = doc.Corrections;
   ResetMaps(s.Maps);
-  DoCalcHistogram(Measurable(doc, converted), withSat, false, s.Hist, &s.Stats);
+  DoCalcHistogram(In24Bits(doc.Bitmap(), converted), withSat, false, s.Hist, &s.Stats);
 }
 
 // An answer that is not a cancel hands its values to the registers at once.
@@ -75,7 +65,7 @@ bool ArtifactsCommand(TPictureDocument& doc, int32_t& strength) {
 }
 
 bool RandomNoiseCommand(TPictureDocument& doc) {
-  if (!Ready(doc)) return false;
+  if (!doc.PictureReady()) return false;
   const TFilterDlgResult a = ShowFilterDialog("Add Random Noise", "", "", RandomNoiseParam());
   if (a.Cancelled()) return false;
   TakeValues(doc.Corrections, a);
@@ -178,7 +168,7 @@ std::vector<std::string> BalanceLines(const TFilterDlgResult& a, const TCorrecti
 }
 
 bool PosterizeCommand(TPictureDocument& doc) {
-  if (!Ready(doc)) return false;
+  if (!doc.PictureReady()) return false;
   Measure(doc, false);
   const TFilterDlgResult a = ShowFilterDialog("", "", "", PosterizeParam());
   if (a.Cancelled()) return false;
@@ -188,7 +178,7 @@ bool PosterizeCommand(TPictureDocument& doc) {
 }
 
 bool ColorBalanceCommand(TPictureDocument& doc) {
-  if (!Ready(doc)) return false;
+  if (!doc.PictureReady()) return false;
   TCorrectionState& s = doc.Corrections;
   // The user's duplicate is working space here; it comes back on every way out.
   TKeptDuplicate kept(s);
@@ -198,7 +188,7 @@ bool ColorBalanceCommand(TPictureDocument& doc) {
     // undo copy or records. The scope ends also when the dialog throws.
     const auto silent = doc.ScriptScope(true);
     TBitmap converted;
-    s.DuplicateBitmap.Assign(Measurable(doc, converted));
+    s.DuplicateBitmap.Assign(In24Bits(doc.Bitmap(), converted));
     Measure(doc, false);
     a = ShowFilterDialog("", "", "", BalanceParam());
   }
@@ -215,7 +205,7 @@ bool ColorBalanceCommand(TPictureDocument& doc) {
 }
 
 bool SaturationCommand(TPictureDocument& doc, bool naturalizing) {
-  if (!Ready(doc)) return false;
+  if (!doc.PictureReady()) return false;
   Measure(doc, true);
   const THistStats& stats = doc.Corrections.Stats;
   const int32_t satMean = IntMean(stats.Sat.Sum, stats.PixelCount);
@@ -233,7 +223,7 @@ bool SaturationCommand(TPictureDocument& doc, bool naturalizing) {
 }
 
 bool ColorTemperatureCommand(TPictureDocument& doc) {
-  if (!Ready(doc)) return false;
+  if (!doc.PictureReady()) return false;
   Measure(doc, false);
   const TFilterDlgResult a = ShowFilterDialog("", "", "", TemperatureParam(ZeroShifts(doc.Corrections.Hist)));
   if (a.Cancelled()) return false;

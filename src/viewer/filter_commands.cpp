@@ -13,8 +13,6 @@ constexpr TFilterCommand kCommands[] = {
     {"mnuDePixelate", DepixelateCommand},
 };
 
-bool Ready(const TPictureDocument& d) { return d.PictureShown() && !d.Bitmap().Empty() && !d.ShowingText(); }
-
 }  // namespace
 
 std::span<const TFilterCommand> FilterCommands() { return kCommands; }
@@ -26,11 +24,11 @@ bool RunFilterCommand(TPictureDocument& document, std::string_view item) {
 }
 
 bool SharpenCommand(TPictureDocument& document) {
-  return Ready(document) && document.Apply(MakeCall("UnsharpMask", {255, 63, 0}), "Sharpen");
+  return document.PictureReady() && document.Apply(MakeCall("UnsharpMask", {255, 63, 0}), "Sharpen");
 }
 
 bool NoiseRemovalCommand(TPictureDocument& document) {
-  return Ready(document) && document.Apply(MakeCall("Clean", {255, 128}), "Clean");
+  return document.PictureReady() && document.Apply(MakeCall("Clean", {255, 128}), "Clean");
 }
 
 TScrollValueSetup DescreenSetup() { return ScrollSteps(0, 3, 1, 1, true); }
@@ -41,14 +39,14 @@ const char* DescreenOperation(int32_t position) {
 }
 
 bool DescreenCommand(TPictureDocument& document) {
-  if (!Ready(document)) return false;
+  if (!document.PictureReady()) return false;
   const int32_t position = ShowScrollValueDialog(kDescreenTitle, kDescreenLow, kDescreenHigh, DescreenSetup());
   if (position == kScrollValueCancelled) return false;
   return document.Apply(MakeCall(DescreenOperation(position)), "DeScreen");
 }
 
 bool DepixelateCommand(TPictureDocument& document) {
-  return Ready(document) && document.Apply(MakeCall("Depixelate", {1}), "DePixelate");
+  return document.PictureReady() && document.Apply(MakeCall("Depixelate", {1}), "DePixelate");
 }
 
 }  // namespace kelvra

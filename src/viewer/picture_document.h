@@ -110,6 +110,8 @@ class TPictureDocument {
   bool Damaged() const { return damaged_; }
   // A text file shown in the text view: the source is the file, the bitmap unchanged.
   bool ShowingText() const { return showingText_; }
+  // A picture shown that commands can work on (not a blank, not a text file).
+  bool PictureReady() const { return pictureShown_ && !bitmap_.Empty() && !showingText_; }
 
   // ---- Opening ----
   // Probes and decodes path; on success it becomes the current picture (unmodified,

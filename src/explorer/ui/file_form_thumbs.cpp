@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "explorer/thumb_cache.h"
@@ -30,11 +29,6 @@ constexpr const char* kChangeCaption = "Select Folder for Thumbnails ...";
 // While only worker results are outstanding the idle step waits this long between looks,
 // instead of spinning; a result that arrives starts it at once.
 constexpr int kWaitingIntervalMs = 10;
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 }  // namespace
 
@@ -245,7 +239,8 @@ void TFileForm::CacheInfo() {
 
 void TFileForm::CacheClear() {
   if (busy_) return;
-  if (ShowMsgBox("", "", "Delete thumbnail cache of " + Upper("all visited folders?"), mtWarning, mbOK | mbCancel,
+  // "Delete thumbnail cache of " and "all visited folders?" in upper case.
+  if (ShowMsgBox("", "", "Delete thumbnail cache of ALL VISITED FOLDERS?", mtWarning, mbOK | mbCancel,
                  kAutomaticDefault, 0) != mrOk)
     return;
   Thumbnailing_Stop(false);

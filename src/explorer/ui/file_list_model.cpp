@@ -9,7 +9,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "explorer/file_record.h"
 #include "explorer/thumb_cache.h"
@@ -83,10 +82,8 @@ QPixmap TFileListModel::ThumbPixmap(int position, bool selected) const {
     special = 1;
   } else {
     if (cache_ == nullptr || cache_->Folder() != listing_->Folder) return {};
-    const std::filesystem::path path = cache_->GetItemThumbPath(r);
-    std::error_code ec;
     TFileRecord trailer;
-    if (std::filesystem::exists(path, ec) && LoadThumbFile(trailer, picture, path)) {
+    if (LoadThumbFile(trailer, picture, cache_->GetItemThumbPath(r))) {
       if (r.State == rsFile) r.State = rsThumbPresent;
     } else if (r.State == rsTooLarge) {
       special = 3;

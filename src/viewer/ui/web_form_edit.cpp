@@ -40,7 +40,7 @@ void TWebForm::ConnectEditCommands() {
 }
 
 void TWebForm::UpdateEditItems() {
-  const bool picture = document_.PictureShown() && !document_.Bitmap().Empty() && !document_.ShowingText();
+  const bool picture = document_.PictureReady();
   const bool marquee = picture && MarqueeShown;
   const auto enable = [this](const char* name, bool on) {
     if (QAction* a = Item(name)) a->setEnabled(on);

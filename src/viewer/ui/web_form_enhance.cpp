@@ -28,7 +28,7 @@ void TWebForm::ConnectEnhanceCommands() {
 }
 
 void TWebForm::UpdateEnhanceItems() {
-  const bool picture = document_.PictureShown() && !document_.Bitmap().Empty() && !document_.ShowingText();
+  const bool picture = document_.PictureReady();
   const auto enable = [this](const char* name, bool on) {
     if (QAction* a = Item(name)) a->setEnabled(on);
   };

@@ -17,7 +17,7 @@ void TWebForm::ConnectFilterCommands() {
 }
 
 void TWebForm::UpdateFilterItems() {
-  const bool picture = document_.PictureShown() && !document_.Bitmap().Empty() && !document_.ShowingText();
+  const bool picture = document_.PictureReady();
   for (const TFilterCommand& c : FilterCommands())
     if (QAction* a = Item(c.Item)) a->setEnabled(picture);
 }
